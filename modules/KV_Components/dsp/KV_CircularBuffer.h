@@ -1,0 +1,162 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace KV
+{
+/**
+    A power-of-two ring buffer with a fractional read, used for delay lines.
+
+    Storage is only (re)allocated by resize(); everything else runs on the audio thread without
+    allocating or locking. flush() silences the whole ring in O(1): the buffer counts the samples
+    written since the last flush and reads anything older than that as 0, so a flushed ring sounds
+    exactly like one filled with zeros without touching its storage.
+*/
+template <typename SampleType>
+struct CircularBuffer
+{
+    CircularBuffer() = default;
+
+    // The atomic flag has no copy or move of its own; copies are only made while setting up.
+    CircularBuffer (const CircularBuffer& other)
+        : data (other.data),
+          writeIndex (other.writeIndex),
+          size (other.size),
+          mask (other.mask),
+          busy (other.busy.load()),
+          written (other.written.load())
+    {
+    }
+
+    CircularBuffer (CircularBuffer&& other) noexcept
+        : data (std::move (other.data)),
+          writeIndex (other.writeIndex),
+          size (other.size),
+          mask (other.mask),
+          busy (other.busy.load()),
+          written (other.written.load())
+    {
+    }
+
+    CircularBuffer& operator= (const CircularBuffer& other)
+    {
+        if (this != &other)
+        {
+            data = other.data;
+            copyScalars (other);
+        }
+
+        return *this;
+    }
+
+    CircularBuffer& operator= (CircularBuffer&& other) noexcept
+    {
+        if (this != &other)
+        {
+            data = std::move (other.data);
+            copyScalars (other);
+        }
+
+        return *this;
+    }
+
+    /** Allocates a silent ring of the next power of two at or above minimumLength (at least 1). */
+    void resize (int minimumLength)
+    {
+        busy.store (true, std::memory_order_release);
+        writeIndex = 0;
+        size = nextPowerOfTwo (minimumLength);
+        mask = size - 1;
+        data.assign (static_cast<size_t> (size), SampleType (0));
+        written.store (0, std::memory_order_relaxed);
+        busy.store (false, std::memory_order_release);
+    }
+
+    /** Zeroes the storage in place; never allocates. writeIndex stays where it was. */
+    void clear() noexcept
+    {
+        busy.store (true, std::memory_order_release);
+        std::fill (data.begin(), data.end(), SampleType (0));
+        written.store (0, std::memory_order_relaxed);
+        busy.store (false, std::memory_order_release);
+    }
+
+    /** Silences the ring in O(1); afterwards it reads exactly as after clear(). */
+    void flush() noexcept
+    {
+        written.store (0, std::memory_order_relaxed);
+    }
+
+    /** Stores one sample and advances; dropped while the storage is being rebuilt. */
+    void write (SampleType value) noexcept
+    {
+        // No storage until the first resize: nothing to write into.
+        if (busy.load (std::memory_order_acquire) || data.empty())
+            return;
+
+        data[static_cast<size_t> (writeIndex)] = value;
+        writeIndex = (writeIndex + 1) & mask;
+
+        const auto count = written.load (std::memory_order_relaxed);
+        written.store (count + (count < size ? 1 : 0), std::memory_order_relaxed);
+    }
+
+    /**
+        Reads `delay` samples behind the most recent write, interpolating linearly:
+        read (0) is the newest sample, read (1.5) the mean of the second and third newest.
+        The delay is limited to 0 .. size - 1 (a non-finite delay reads as 0 or as the oldest sample).
+    */
+    SampleType read (SampleType delay) const noexcept
+    {
+        if (busy.load (std::memory_order_acquire))
+            return SampleType (0);
+
+        // Limit before converting to int; the comparisons also map NaN to 0.
+        delay = delay > SampleType (0) ? delay : SampleType (0);
+        const auto longest = static_cast<SampleType> (mask);
+        delay = delay < longest ? delay : longest;
+
+        const auto n = static_cast<int> (delay);
+        const auto f = delay - static_cast<SampleType> (n);
+        const auto count = written.load (std::memory_order_relaxed);
+
+        // Samples older than the last flush are silent.
+        const auto newer = n < count ? data[static_cast<size_t> ((writeIndex - n - 1) & mask)] : SampleType (0);
+        const auto older = n + 1 < count ? data[static_cast<size_t> ((writeIndex - n - 2) & mask)] : SampleType (0);
+
+        return f * older + (SampleType (1) - f) * newer;
+    }
+
+    std::vector<SampleType> data;
+    int writeIndex = 0;
+    int size = 1024;
+    int mask = 1023;
+    std::atomic<bool> busy { false };
+
+    /** Samples written since the last flush, clear or resize, saturating at size. */
+    std::atomic<int> written { 0 };
+
+private:
+    static int nextPowerOfTwo (int minimumLength) noexcept
+    {
+        constexpr int largest = 1 << 30;
+        int length = 1;
+
+        while (length < minimumLength && length < largest)
+            length <<= 1;
+
+        return length;
+    }
+
+    void copyScalars (const CircularBuffer& other) noexcept
+    {
+        writeIndex = other.writeIndex;
+        size = other.size;
+        mask = other.mask;
+        busy.store (other.busy.load());
+        written.store (other.written.load());
+    }
+};
+} // namespace KV
