@@ -1,0 +1,53 @@
+#include "gui/PluginColours.h"
+
+namespace PluginColours
+{
+namespace
+{
+    struct Scheme
+    {
+        const juce::Colour& background;
+        const juce::Colour& text;
+        const juce::Colour& accent;
+        const juce::Colour& backgroundFlipped;
+        const juce::Colour& textFlipped;
+        const juce::Colour& accentFlipped;
+    };
+
+    // Built on each call rather than as statics so that no static-initialisation order is relied upon.
+    Scheme schemeFor (int mode) noexcept
+    {
+        switch (mode)
+        {
+            case 2:  return { RevFrow::background, RevFrow::text, RevFrow::accent,
+                              RevFrow::backgroundFlipped, RevFrow::textFlipped, RevFrow::accentFlipped };
+            case 3:  return { PureRev::background, PureRev::text, PureRev::accent,
+                              PureRev::backgroundFlipped, PureRev::textFlipped, PureRev::accentFlipped };
+            case 4:  return { Chaos::background, Chaos::text, Chaos::accent,
+                              Chaos::backgroundFlipped, Chaos::textFlipped, Chaos::accentFlipped };
+            case 5:  return { RevChaos::background, RevChaos::text, RevChaos::accent,
+                              RevChaos::backgroundFlipped, RevChaos::textFlipped, RevChaos::accentFlipped };
+            default: return { Normal::background, Normal::text, Normal::accent,
+                              Normal::backgroundFlipped, Normal::textFlipped, Normal::accentFlipped };
+        }
+    }
+}
+
+const juce::Colour& getBackgroundColour (int mode, bool isAActive) noexcept
+{
+    const auto s = schemeFor (mode);
+    return isAActive ? s.background : s.backgroundFlipped;
+}
+
+const juce::Colour& getTextColour (int mode, bool isAActive) noexcept
+{
+    const auto s = schemeFor (mode);
+    return isAActive ? s.text : s.textFlipped;
+}
+
+const juce::Colour& getAccentColour (int mode, bool isAActive) noexcept
+{
+    const auto s = schemeFor (mode);
+    return isAActive ? s.accent : s.accentFlipped;
+}
+}

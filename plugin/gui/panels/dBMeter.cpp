@@ -1,0 +1,122 @@
+#include "gui/panels/dBMeter.h"
+
+#include "PluginProcessor.h"
+#include "gui/Fonts.h"
+#include "gui/PluginColours.h"
+
+namespace
+{
+    constexpr int holdTicks = 60;           // 960 ms at the editor's 16 ms timer
+    constexpr float firstFallStep = 0.001f;
+    constexpr float fallAcceleration = 1.2f;
+}
+
+dBMeter::dBMeter (OstinelAudioProcessor& p)
+    : processor (p)
+{
+}
+
+void dBMeter::resized()
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    meterX = w / 7.0f;
+    meterY = h / 20.0f;
+    meterWidth = juce::jmax (0.0f, w - 2.0f * meterX);
+    meterHeight = juce::jmax (0.0f, h - 2.0f * meterY);
+    meterArea = { meterX, meterY, meterWidth, meterHeight };
+    cornerSize = meterWidth / 6.0f;
+}
+
+void dBMeter::paint (juce::Graphics& g)
+{
+    const int mode = processor.currentMode;
+    const bool aActive = processor.isAActive;
+    const auto background = PluginColours::getBackgroundColour (mode, aActive);
+    const auto text = PluginColours::getTextColour (mode, aActive);
+    const auto accent = PluginColours::getAccentColour (mode, aActive);
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    g.setColour (text);
+    g.fillRect (juce::Rectangle<float> (w / 25.0f, h / 24.0f,
+                                        juce::jmax (0.0f, w - 2.0f * w / 25.0f),
+                                        juce::jmax (0.0f, h - 2.0f * h / 24.0f)));
+
+    // Plain accent over the upper 70 %, darkening toward the bottom below that.
+    juce::ColourGradient gradient (accent, meterX, meterY, accent.withMultipliedLightness (0.7f),
+                                   meterX, meterY + meterHeight, false);
+    gradient.addColour (0.7, accent);
+    g.setGradientFill (gradient);
+
+    juce::Path bar;
+    bar.addRoundedRectangle (meterX, meterY + meterHeight - meterHeight * level, meterWidth, meterHeight * level,
+                             cornerSize, cornerSize, false, false, true, true);
+    g.fillPath (bar);
+
+    g.setColour (text);
+    const auto outlineWidth = juce::jmax (0.0f, w - 2.0f * w / 20.0f);
+    g.drawRoundedRectangle (w / 20.0f, h / 25.0f, outlineWidth, juce::jmax (0.0f, h - 2.0f * h / 25.0f),
+                            cornerSize, outlineWidth / 10.0f);
+
+    g.setColour (background);
+    const auto fontHeight = meterWidth / 1.9f;
+    g.setFont (Fonts::getMainFont (fontHeight));
+
+    const auto textX = (int) (meterWidth * 0.5f + meterX);
+    const auto t = meterHeight / 70.0f;
+    const auto centred = juce::Justification::horizontallyCentred;
+
+    g.drawSingleLineText ("-inf", textX, (int) (meterY + meterHeight - t), centred);
+
+    const std::pair<const char*, float> marks[] = { { "-12", 0.75f }, { "-6", 0.5f }, { "-2.5", 0.25f } };
+
+    for (const auto& [mark, f] : marks)
+    {
+        const auto y = meterHeight * f + meterY;
+        g.fillRect (juce::Rectangle<float> (2.0f * meterX, y, meterWidth - 2.0f * meterX, meterWidth / 15.0f));
+        g.drawSingleLineText (mark, textX, (int) (y - t), centred);
+    }
+
+    g.drawSingleLineText ("0", textX, (int) (meterY + fontHeight), centred);
+
+    // The held peak is hidden at rest and at (or near) full scale.
+    g.setGradientFill (gradient);
+    g.setOpacity (peak >= 0.01f && peak <= 0.99f ? 1.0f : 0.0f);
+    g.fillRect (juce::Rectangle<float> (meterX, meterY + meterHeight - meterHeight * peak,
+                                        meterWidth, 2.0f * meterWidth / 15.0f));
+}
+
+void dBMeter::setLevel (float x)
+{
+    // A non-finite level (a broken output sample upstream) shows as silence.
+    level = std::isfinite (x) ? juce::jlimit (0.0f, 1.0f, x) : 0.0f;
+
+    if (level > peak)
+    {
+        fallStep = firstFallStep;
+        peak = level;
+        holdCount = 0;
+    }
+    else
+    {
+        if (peak != 0.0f)
+            ++holdCount;
+
+        if (holdCount > holdTicks)
+        {
+            peak -= fallStep;
+            fallStep *= fallAcceleration;
+
+            if (peak < 0.0f)
+            {
+                peak = 0.0f;
+                holdCount = 0;
+            }
+        }
+    }
+
+    repaint();
+}

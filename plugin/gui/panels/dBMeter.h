@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class OstinelAudioProcessor;
+
+/** Vertical output level meter, linear in amplitude, with a held peak.
+
+    The editor's timer feeds it every 16 ms through setLevel; the peak holds for 60 ticks after the
+    last new maximum and then falls ever faster. */
+class dBMeter : public juce::Component
+{
+public:
+    explicit dBMeter (OstinelAudioProcessor& processor);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Shows a new level (amplitude, 0 to 1 after clamping), updates the held peak and repaints. */
+    void setLevel (float x);
+
+    float getLevel() const noexcept { return level; }
+    float getPeak() const noexcept { return peak; }
+
+    /** The bar area inside the frame, as laid out by the last resized(). */
+    juce::Rectangle<float> getMeterArea() const noexcept { return meterArea; }
+
+private:
+    OstinelAudioProcessor& processor;
+    float level = 0.0f;
+    float peak = 0.0f;
+    int holdCount = 0;
+    float fallStep = 0.0f;
+    juce::Rectangle<float> meterArea;
+    float meterHeight = 0.0f;
+    float meterWidth = 0.0f;
+    float cornerSize = 0.0f;
+    float meterX = 0.0f;
+    float meterY = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (dBMeter)
+};
