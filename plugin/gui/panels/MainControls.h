@@ -1,0 +1,91 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <functional>
+
+#include "gui/looks/MultiOptButtonLook.h"
+#include "gui/looks/RotarySliderLook.h"
+#include "gui/looks/ToggleLook.h"
+#include "gui/panels/dBMeter.h"
+
+class OstinelAudioProcessor;
+
+/** The middle panel: 19 knobs, the "PiPo" and "Mono" switches, the four time-mode buttons (one radio
+    group; only the active mode's time knob is shown) and the two output meters. */
+class MainControls : public juce::Component
+{
+public:
+    /** Binds the "ms", "nrm", "trip" and "dot" buttons to their parameters as one radio group: a click
+        can only switch a mode on, and a mode switched on (by anyone) switches the other three off and
+        is reported first to onModeChange with its index (0 "ms", 1 "nrm", 2 "trip", 3 "dot").
+        The buttons must outlive this object. */
+    class TimeModeButtonsAttachments
+    {
+    public:
+        TimeModeButtonsAttachments (OstinelAudioProcessor& processor,
+                                    juce::ToggleButton* ms, juce::ToggleButton* nrm,
+                                    juce::ToggleButton* trip, juce::ToggleButton* dot,
+                                    std::function<void (int)> onModeChange);
+
+        /** Brings the buttons and the other three parameters in line with one mode's new state. */
+        void changeCallback (bool on, int index);
+
+    private:
+        OstinelAudioProcessor& processor;
+        std::function<void (int)> onModeChange;
+
+        juce::ToggleButton* msButton;
+        juce::ToggleButton* nrmButton;
+        juce::ToggleButton* tripButton;
+        juce::ToggleButton* dotButton;
+
+        juce::ParameterAttachment msAttachment, nrmAttachment, tripAttachment, dotAttachment;
+
+        JUCE_DECLARE_NON_COPYABLE (TimeModeButtonsAttachments)
+    };
+
+    explicit MainControls (OstinelAudioProcessor& processor);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Output meters, fed by the editor's timer. */
+    dBMeter leftMeter, rightMeter;
+
+private:
+    /** Shows the time knob of the mode with this index ("Time Ms" for any unknown index) and hides the others. */
+    void onModeChange (int index);
+
+    OstinelAudioProcessor& processor;
+
+    // Each look is declared before the controls using it, each control before its attachment.
+    RotarySliderLook knobLook;
+    juce::Slider diffAmtKnob, diffSizeKnob, lowCutKnob, highCutKnob, duckAttackKnob, duckReleaseKnob, duckKnob,
+        timeMsKnob, timeNrmKnob, timeTripKnob, timeDotKnob, dryKnob, wetKnob, modAmtKnob, modRateKnob,
+        spreadKnob, distortionKnob, feedbackKnob, tapeKnob;
+
+    MultiOptButtonLook timeModeLook;
+    ToggleLook switchLook;
+    juce::ToggleButton pipoButton, monoButton, msButton, nrmButton, tripButton, dotButton;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    std::unique_ptr<SliderAttachment> diffAmtAttachment, diffSizeAttachment, lowCutAttachment, highCutAttachment,
+        duckAttachment, duckAttackAttachment, duckReleaseAttachment, timeMsAttachment, timeNrmAttachment,
+        timeTripAttachment, timeDotAttachment, dryAttachment, wetAttachment, modAmtAttachment, modRateAttachment,
+        spreadAttachment, distortionAttachment, feedbackAttachment, tapeAttachment;
+
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    std::unique_ptr<ButtonAttachment> pipoAttachment, monoAttachment;
+
+    // Layout of the last resized().
+    juce::Rectangle<int> fullArea, controlArea, middleArea;
+    juce::Rectangle<int> diffAmtArea, diffSizeArea, lowCutArea, highCutArea, duckArea, duckAttackArea, duckReleaseArea;
+    juce::Rectangle<int> timeKnobArea, timeModeStrip;
+    juce::Rectangle<int> dryArea, wetArea, modAmtArea, modRateArea, spreadArea, distortionArea, feedbackArea, tapeArea;
+    juce::Rectangle<int> leftMeterArea, rightMeterArea, pipoArea, monoArea;
+
+    TimeModeButtonsAttachments timeModeAttachments;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainControls)
+};

@@ -1,0 +1,89 @@
+#include "gui/panels/MainControls.h"
+
+#include "PluginProcessor.h"
+
+namespace
+{
+    const char* const timeModeParameterIDs[] = { "ms", "nrm", "trip", "dot" };
+
+    juce::RangedAudioParameter& getTimeModeParameter (OstinelAudioProcessor& processor, int index)
+    {
+        auto* parameter = processor.apvts.getParameter (timeModeParameterIDs[index]);
+        jassert (parameter != nullptr);
+        return *parameter;
+    }
+}
+
+MainControls::TimeModeButtonsAttachments::TimeModeButtonsAttachments (OstinelAudioProcessor& p,
+                                                                      juce::ToggleButton* ms,
+                                                                      juce::ToggleButton* nrm,
+                                                                      juce::ToggleButton* trip,
+                                                                      juce::ToggleButton* dot,
+                                                                      std::function<void (int)> onModeChangeToUse)
+    : processor (p),
+      onModeChange (std::move (onModeChangeToUse)),
+      msButton (ms),
+      nrmButton (nrm),
+      tripButton (trip),
+      dotButton (dot),
+      msAttachment (getTimeModeParameter (p, 0), [this] (float v) { changeCallback (v != 0.0f, 0); }, nullptr),
+      nrmAttachment (getTimeModeParameter (p, 1), [this] (float v) { changeCallback (v != 0.0f, 1); }, nullptr),
+      tripAttachment (getTimeModeParameter (p, 2), [this] (float v) { changeCallback (v != 0.0f, 2); }, nullptr),
+      dotAttachment (getTimeModeParameter (p, 3), [this] (float v) { changeCallback (v != 0.0f, 3); }, nullptr)
+{
+    jassert (onModeChange != nullptr);
+
+    // The first mode found on switches the others off before their own updates run.
+    msAttachment.sendInitialUpdate();
+    nrmAttachment.sendInitialUpdate();
+    tripAttachment.sendInitialUpdate();
+    dotAttachment.sendInitialUpdate();
+
+    const std::pair<juce::ToggleButton*, juce::ParameterAttachment*> buttons[] = {
+        { msButton, &msAttachment }, { nrmButton, &nrmAttachment },
+        { tripButton, &tripAttachment }, { dotButton, &dotAttachment }
+    };
+
+    for (auto [button, attachment] : buttons)
+    {
+        // The button has already flipped itself: a click can only switch a mode on; the lit
+        // button just stays lit and nothing reaches the host.
+        button->onClick = [button = button, attachment = attachment]
+        {
+            if (button->getToggleState())
+                attachment->setValueAsCompleteGesture (1.0f);
+            else
+                button->setToggleState (true, juce::dontSendNotification);
+        };
+    }
+}
+
+void MainControls::TimeModeButtonsAttachments::changeCallback (bool on, int index)
+{
+    // The owner shows the mode's knob before any button changes.
+    if (on && onModeChange != nullptr)
+        onModeChange (index);
+
+    juce::RangedAudioParameter* parameters[4];
+
+    for (int i = 0; i < 4; ++i)
+        parameters[i] = &getTimeModeParameter (processor, i);
+
+    juce::ToggleButton* const buttons[] = { msButton, nrmButton, tripButton, dotButton };
+    const auto changed = juce::isPositiveAndBelow (index, 4) ? index : 0;
+
+    buttons[changed]->setToggleState (on, juce::dontSendNotification);
+
+    if (! on)
+        return;
+
+    // Plain value changes, told to the parameter's listeners and the host, with no gesture.
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i == changed)
+            continue;
+
+        parameters[i]->setValue (0.0f);
+        parameters[i]->sendValueChangedMessageToListeners (0.0f);
+    }
+}
