@@ -1,0 +1,45 @@
+#pragma once
+
+namespace KV::PresetFiles
+{
+
+/** Files larger than this are not preset files; reading stops there. */
+inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
+/** Path text of a plug-in's preset folder, ".../Korvane/<pluginName>/Presets".
+
+    Windows: below the common application-data folder; macOS: below "/Library/Application Support".
+    Linux: below the user's application-data folder (~/.config), because the all-users folder there (/opt)
+    cannot be written by a normal user, so no preset could ever be saved.
+*/
+juce::String getPresetFolderPath (const juce::String& pluginName);
+
+/** A preset's (or category's) shown name: the file name without extension, and without the preset extension
+    if that still ends the name, so "Bass.kvpreset.bak" shows as "Bass". */
+juce::String getDisplayName (const juce::File& file, const juce::String& presetExtension);
+
+/** The category folders: the preset folder's direct subfolders, in listing order. */
+juce::Array<juce::File> findCategoryFolders (const juce::File& presetFolder);
+
+/** Every file at any depth below the folder whose name contains the extension, in listing order, each
+    subfolder's files at the subfolder's place. Linked folders are followed, but none twice, so a link that
+    points back up the tree ends the descent instead of looping. */
+juce::Array<juce::File> findPresetFiles (const juce::File& folder, const juce::String& presetExtension);
+
+/** Reads and parses a preset file; nullptr when it is missing, not a regular file, larger than
+    maxPresetFileBytes, empty, not well-formed XML, or carries a document type declaration (which could
+    pull in other files or expand without bound). Never opens anything but the file itself. */
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+
+/** Writes the element as a preset file. The text goes to a temporary file beside the target, which then
+    replaces the target, so an existing preset is never left half-written. */
+juce::Result writePresetFile (const juce::XmlElement& preset, const juce::File& file);
+
+/** The file with the preset extension appended, unless its name already contains it. */
+juce::File withPresetExtension (const juce::File& file, const juce::String& presetExtension);
+
+/** The number stored under an attribute, or fallback when the attribute is missing or its number is not
+    finite (as a float). Text that is no number reads as 0, as JUCE parses it. */
+float readStoredValue (const juce::XmlElement& preset, const juce::String& attributeName, float fallback);
+
+} // namespace KV::PresetFiles
