@@ -1,0 +1,117 @@
+#include "PluginProcessor.h"
+
+OstinelAudioProcessor::OstinelAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      presetParamsA (defaultPresetParams()),
+      presetParamsB (defaultPresetParams()),
+      apvts (*this, nullptr, "Params", createParamLayout())
+{
+    // Registered last, so no change made while constructing reaches parameterChanged.
+    apvts.addParameterListener ("a", this);
+    apvts.addParameterListener ("b", this);
+    apvts.addParameterListener ("mode", this);
+}
+
+OstinelAudioProcessor::~OstinelAudioProcessor() = default;
+
+OstinelAudioProcessor::PresetParams OstinelAudioProcessor::defaultPresetParams()
+{
+    PresetParams p;
+    p.tape = 0.0f;
+    p.diffAmt = 0.0f;
+    p.diffSize = 0.0f;
+    p.duck = 0.0f;
+    p.duckAttack = 0.5f;
+    p.duckRelease = 0.5f;
+    p.feedback = 0.5f;
+    p.modAmt = 0.0f;
+    p.modRate = 0.0f;
+    p.timeMs = 1.0f;
+    p.dry = 1.0f;
+    p.wet = 1.0f;
+    p.distortion = 0.0f;
+    p.lowCut = 20.0f;
+    p.highCut = 20000.0f;
+    p.spread = 0.0f;
+    p.echoOffset = 0.0f;
+    p.timeNrm = 0;
+    p.timeTrip = 0;
+    p.timeDot = 0;
+    p.mode = 1;
+    p.distFunction = 1;
+    p.diffQuality = 8;
+    p.fdbFil = false;
+    p.postDist = false;
+    p.ms = true;
+    p.nrm = false;
+    p.trip = false;
+    p.dot = false;
+    p.pipo = false;
+    p.mono = false;
+    return p;
+}
+
+const juce::String OstinelAudioProcessor::getName() const { return "Tavrel"; }
+
+double OstinelAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool OstinelAudioProcessor::acceptsMidi() const { return false; }
+bool OstinelAudioProcessor::producesMidi() const { return false; }
+bool OstinelAudioProcessor::isMidiEffect() const { return false; }
+
+void OstinelAudioProcessor::releaseResources()
+{
+    // A block in progress finishes first; none runs while the lines are cleared.
+    suspendProcessing (true);
+    delay.flushAllBuffers();
+    suspendProcessing (false);
+}
+
+void OstinelAudioProcessor::reset()
+{
+    suspendProcessing (true);
+    delay.flushAllBuffers();
+    suspendProcessing (false);
+}
+
+juce::AudioProcessorEditor* OstinelAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool OstinelAudioProcessor::hasEditor() const { return true; }
+
+// Presets live in the editor's preset browsers, not in host programs.
+int OstinelAudioProcessor::getNumPrograms() { return 1; }
+int OstinelAudioProcessor::getCurrentProgram() { return 0; }
+void OstinelAudioProcessor::setCurrentProgram (int) {}
+const juce::String OstinelAudioProcessor::getProgramName (int) { return {}; }
+void OstinelAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool OstinelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainOut = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                       : layouts.outputBuses.getReference (0);
+    const auto mainIn = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                     : layouts.inputBuses.getReference (0);
+
+    if (mainOut != juce::AudioChannelSet::mono() && mainOut != juce::AudioChannelSet::stereo())
+        return false;
+
+    return mainIn == mainOut;
+}
+
+// moved to state/: temporary definitions until the split-testing and state code lands.
+void OstinelAudioProcessor::savePresetParams (PresetParams&) {}
+void OstinelAudioProcessor::setPresetParams (const PresetParams&) {}
+void OstinelAudioProcessor::setParamValue (const juce::String&, float) {}
+void OstinelAudioProcessor::randomizeParameters() {}
+void OstinelAudioProcessor::parameterChanged (const juce::String&, float) {}
+void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void OstinelAudioProcessor::setStateInformation (const void*, int) {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OstinelAudioProcessor();
+}

@@ -1,0 +1,108 @@
+#include "PluginProcessor.h"
+
+namespace
+{
+/** Copies what the host reports into the position record, the rest at its defaults. A tempo that is
+    missing, zero, negative or not finite becomes the last usable one. */
+void copyPosition (const juce::AudioPlayHead::PositionInfo& pos,
+                   juce::AudioPlayHead::CurrentPositionInfo& result,
+                   double& lastUsableTempo) noexcept
+{
+    result.resetToDefault();
+
+    if (const auto sig = pos.getTimeSignature())
+    {
+        result.timeSigNumerator = sig->numerator;
+        result.timeSigDenominator = sig->denominator;
+    }
+
+    if (const auto loop = pos.getLoopPoints())
+    {
+        result.ppqLoopStart = loop->ppqStart;
+        result.ppqLoopEnd = loop->ppqEnd;
+    }
+
+    if (const auto frame = pos.getFrameRate())
+        result.frameRate = *frame;
+
+    if (const auto seconds = pos.getTimeInSeconds())
+        result.timeInSeconds = *seconds;
+
+    if (const auto lastBarStart = pos.getPpqPositionOfLastBarStart())
+        result.ppqPositionOfLastBarStart = *lastBarStart;
+
+    if (const auto ppq = pos.getPpqPosition())
+        result.ppqPosition = *ppq;
+
+    if (const auto origin = pos.getEditOriginTime())
+        result.editOriginTime = *origin;
+
+    if (const auto bpm = pos.getBpm(); bpm.hasValue() && Delay::isUsableTempo (*bpm))
+        lastUsableTempo = *bpm;
+
+    result.bpm = lastUsableTempo;
+
+    if (const auto samples = pos.getTimeInSamples())
+        result.timeInSamples = *samples;
+
+    result.isPlaying = pos.getIsPlaying();
+    result.isRecording = pos.getIsRecording();
+    result.isLooping = pos.getIsLooping();
+}
+} // namespace
+
+void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int)
+{
+    // A host that offers no usable rate keeps the previous preparation.
+    if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0))
+        return;
+
+    const auto sr = static_cast<float> (newSampleRate);
+
+    delay.prepare (sr, getTotalNumOutputChannels());
+
+    sampleRate = sr;
+    peakDetectorL.prepare (sr);
+    peakDetectorR.prepare (sr);
+
+    prepared = true;
+    preparedOnce.exchange (true);
+}
+
+void OstinelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! prepared)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        if (channel < buffer.getNumChannels())
+            buffer.clear (channel, 0, buffer.getNumSamples());
+
+    liveParams.readFrom (apvts, sampleRate);
+    const auto bypassAll = LiveParams::readParameter (apvts, "bypassAll") != 0.0f;
+
+    auto* hostPlayHead = getPlayHead();
+
+    if (hostPlayHead != nullptr && getTotalNumOutputChannels() > 0 && buffer.getNumChannels() > 0)
+    {
+        if (const auto position = hostPlayHead->getPosition())
+            copyPosition (*position, positionInfo, delay.tempo);
+
+        // A position kept from an earlier block may still carry the default tempo; the engine
+        // only ever sees a usable one.
+        if (! Delay::isUsableTempo (positionInfo.bpm))
+            positionInfo.bpm = delay.tempo;
+
+        delay.beginBlock (buffer, positionInfo);
+        delay.processSamples (buffer, bypassAll, peakDetectorL, meterLevelL, peakDetectorR, meterLevelR);
+    }
+
+    if (flushRequested.load())
+    {
+        delay.flushAllBuffers();
+        buffer.clear();
+        flushRequested.exchange (false);
+    }
+}
