@@ -102,15 +102,6 @@ bool OstinelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return mainIn == mainOut;
 }
 
-// moved to state/: temporary definitions until the split-testing and state code lands.
-void OstinelAudioProcessor::savePresetParams (PresetParams&) {}
-void OstinelAudioProcessor::setPresetParams (const PresetParams&) {}
-void OstinelAudioProcessor::setParamValue (const juce::String&, float) {}
-void OstinelAudioProcessor::randomizeParameters() {}
-void OstinelAudioProcessor::parameterChanged (const juce::String&, float) {}
-void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void OstinelAudioProcessor::setStateInformation (const void*, int) {}
-
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new OstinelAudioProcessor();

@@ -1,0 +1,213 @@
+#include "../PluginProcessor.h"
+#include "SoundFields.h"
+
+#include <climits>
+
+namespace
+{
+// What JUCE's value tree state writes: one element of this type per parameter, with these attributes.
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idKey { "id" };
+const juce::Identifier valueKey { "value" };
+
+// Our own state holds about 40 elements; far more is not ours. The cap also bounds how deep the XML
+// can nest, since JUCE's parser (and everything that walks its result) recurses once per level.
+constexpr int maxElementsInState = 512;
+
+/** Checks the text that getXmlFromBinary would parse before JUCE parses it.
+    - Refuses markup our state never holds ("<!": DOCTYPE, whose entities JUCE expands recursively,
+      comments, CDATA).
+    - Refuses more opening tags than a state can have. Every opening tag starts with a '<' not followed
+      by '/', so counting those bounds the nesting depth, whatever the quoting.
+    - Refuses text that does not end with '>': JUCE's parser accepts a root element cut off inside its
+      opening or closing tag, which would restore a truncated block as a state without parameters. */
+bool isPlausibleStateText (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true; // getXmlFromBinary refuses it anyway
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
+    const auto* text = static_cast<const char*> (data) + 8;
+
+    int openings = 0;
+    char lastVisible = 0;
+
+    for (int i = 0; i < length && text[i] != 0; ++i)
+    {
+        if (! juce::CharacterFunctions::isWhitespace (text[i]))
+            lastVisible = text[i];
+
+        if (text[i] != '<')
+            continue;
+
+        const auto next = i + 1 < length ? text[i + 1] : 0;
+
+        if (next == '!')
+            return false;
+
+        if (next != '/' && ++openings > maxElementsInState)
+            return false;
+    }
+
+    return lastVisible == '>';
+}
+
+/** Reads leading digits as getIntAttribute does, but saturates instead of wrapping (JUCE negates
+    INT_MIN for "-2147483648", which is undefined behaviour). */
+int readIntAttribute (const juce::XmlElement& xml, juce::StringRef name, int defaultValue)
+{
+    if (! xml.hasAttribute (name))
+        return defaultValue;
+
+    auto p = xml.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+
+    if (negative)
+        ++p;
+
+    juce::int64 v = 0;
+
+    for (auto c = p.getAndAdvance(); c >= '0' && c <= '9'; c = p.getAndAdvance())
+        v = juce::jmin ((juce::int64) INT_MAX + 1, v * 10 + (c - '0'));
+
+    return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, negative ? -v : v);
+}
+
+/** A stored number narrowed to float; a missing one gives missingValue, a non-finite one
+    (a "nan" or "inf" text, or a double beyond float) the parameter's default. */
+float readFloatAttribute (const juce::XmlElement& xml, juce::StringRef name, float missingValue, float parameterDefault)
+{
+    if (! xml.hasAttribute (name))
+        return missingValue;
+
+    const auto v = (float) xml.getDoubleAttribute (name);
+    return std::isfinite (v) ? v : parameterDefault;
+}
+
+void readField (const juce::XmlElement& xml, juce::StringRef name, float& field, float missing, float parameterDefault)
+{
+    field = readFloatAttribute (xml, name, missing, parameterDefault);
+}
+
+void readField (const juce::XmlElement& xml, juce::StringRef name, int& field, int missing, int)
+{
+    field = readIntAttribute (xml, name, missing);
+}
+
+void readField (const juce::XmlElement& xml, juce::StringRef name, bool& field, bool missing, bool)
+{
+    field = xml.getBoolAttribute (name, missing);
+}
+
+void writeField (juce::XmlElement& xml, const juce::Identifier& name, float value) { xml.setAttribute (name, (double) value); }
+void writeField (juce::XmlElement& xml, const juce::Identifier& name, int value) { xml.setAttribute (name, value); }
+void writeField (juce::XmlElement& xml, const juce::Identifier& name, bool value) { xml.setAttribute (name, value ? 1 : 0); }
+
+juce::String waitingSlotAttribute (const char* parameterID) { return juce::String ("preset_") + parameterID; }
+} // namespace
+
+void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = apvts.copyState().createXml();
+
+    if (xml == nullptr)
+        return;
+
+    // The live slot is the parameters themselves; only the waiting one needs storing.
+    const auto waiting = isAActive ? presetParamsB : presetParamsA;
+
+    SoundFields::forEach ([&xml] (const char* id, const auto& field)
+    {
+        writeField (*xml, waitingSlotAttribute (id), field);
+    }, waiting);
+
+    {
+        const juce::ScopedLock sl (presetLock);
+        xml->setAttribute ("presetNameA", presetNameA);
+        xml->setAttribute ("presetNameB", presetNameB);
+        xml->setAttribute ("presetIdA", presetIdA);
+        xml->setAttribute ("presetIdB", presetIdB);
+        xml->setAttribute ("presetPathA", presetPathA);
+        xml->setAttribute ("presetPathB", presetPathB);
+    }
+
+    xml->setAttribute ("lockDryWet", lockDryWet ? 1 : 0);
+
+    copyXmlToBinary (*xml, destData);
+}
+
+void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || ! isPlausibleStateText (data, sizeInBytes))
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    // The tree is rebuilt from the stored parameter elements alone: unknown IDs, foreign attributes and
+    // non-finite values are left out, so a parameter whose stored value is "nan" or "inf" takes its
+    // default, as one missing from the state does. A repeated ID keeps its last value, as JUCE's own
+    // restore does.
+    juce::ValueTree tree (apvts.state.getType());
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        const auto& id = child->getStringAttribute (idKey);
+
+        if (apvts.getParameter (id) == nullptr)
+            continue;
+
+        juce::ValueTree param (paramType);
+        param.setProperty (idKey, id, nullptr);
+
+        if (child->hasAttribute (valueKey))
+        {
+            const auto value = (float) child->getDoubleAttribute (valueKey);
+
+            if (std::isfinite (value))
+                param.setProperty (valueKey, value, nullptr);
+        }
+
+        const auto existing = tree.getChildWithProperty (idKey, id);
+
+        if (existing.isValid())
+            tree.removeChild (existing, nullptr);
+
+        tree.appendChild (param, nullptr);
+    }
+
+    // Children are in ID order, so "a" and "b" switch the slots before the sound parameters take their
+    // stored values over what the switch wrote.
+    apvts.replaceState (tree);
+
+    const auto aIsLive = apvts.getRawParameterValue ("a")->load() != 0.0f;
+    isAActive = aIsLive;
+
+    // A missing "preset_timeMs" has always been read as 0.5, not the parameter's 1.0; stored states rely on it.
+    const auto parameterDefaults = defaultPresetParams();
+    auto missingDefaults = parameterDefaults;
+    missingDefaults.timeMs = 0.5f;
+
+    PresetParams restored {};
+    SoundFields::forEach ([&xml] (const char* id, auto& field, const auto& missing, const auto& fallback)
+    {
+        readField (*xml, waitingSlotAttribute (id), field, missing, fallback);
+    }, restored, missingDefaults, parameterDefaults);
+
+    (aIsLive ? presetParamsB : presetParamsA) = restored;
+
+    {
+        const juce::ScopedLock sl (presetLock);
+        presetNameA = xml->getStringAttribute ("presetNameA", "-init-");
+        presetNameB = xml->getStringAttribute ("presetNameB", "-init-");
+        presetIdA = readIntAttribute (*xml, "presetIdA", 1);
+        presetIdB = readIntAttribute (*xml, "presetIdB", 1);
+        presetPathA = xml->getStringAttribute ("presetPathA");
+        presetPathB = xml->getStringAttribute ("presetPathB");
+    }
+
+    lockDryWet = xml->getBoolAttribute ("lockDryWet", false);
+}
