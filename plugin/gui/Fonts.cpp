@@ -16,6 +16,10 @@ namespace
         if (typeface == nullptr)
             return juce::Font();
 
+        // Load a glyph now: JUCE's per-glyph bookkeeping then starts before this font does, and so
+        // outlives it at exit, instead of reporting the font's cached glyphs as leaked.
+        typeface->getStringWidth ("A");
+
         return juce::Font (typeface);
     }
 }

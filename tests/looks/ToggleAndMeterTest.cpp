@@ -1,0 +1,210 @@
+#include "LooksTestHelpers.h"
+
+#include "gui/looks/ToggleLook.h"
+#include "gui/panels/dBMeter.h"
+
+using namespace tavrel::test;
+
+namespace
+{
+void expectRect (juce::Rectangle<float> actual, float x, float y, float w, float h)
+{
+    EXPECT_NEAR (actual.getX(), x, 0.01f);
+    EXPECT_NEAR (actual.getY(), y, 0.01f);
+    EXPECT_NEAR (actual.getWidth(), w, 0.01f);
+    EXPECT_NEAR (actual.getHeight(), h, 0.01f);
+}
+
+using ToggleLookTest = LookFixture;
+using MeterTest = LookFixture;
+} // namespace
+
+TEST (ToggleLookGeometry, PiPoSwitchAtItsPanelSize)
+{
+    const auto on = ToggleLook::getGeometry (44.0f, 78.0f, true);
+    EXPECT_NEAR (on.textH, 27.857f, 0.01f);
+    expectRect (on.track, 13.333f, 6.268f, 17.333f, 45.129f);
+    expectRect (on.thumb, 13.333f, 6.268f, 17.333f, 17.333f);
+    EXPECT_NEAR (on.fontHeight, 16.883f, 0.01f);
+    EXPECT_EQ (on.textBaseline, juce::Point<int> (22, 72));
+
+    const auto off = ToggleLook::getGeometry (44.0f, 78.0f, false);
+    expectRect (off.thumb, 13.333f, 34.064f, 17.333f, 17.333f);
+}
+
+TEST (ToggleLookGeometry, FlatOrEmptySwitchStaysFinite)
+{
+    // A wide, flat track gives a thumb as high as the track; no size gives a non-finite thumb.
+    const auto flat = ToggleLook::getGeometry (200.0f, 20.0f, false);
+    EXPECT_LE (flat.thumb.getHeight(), flat.track.getHeight() + 0.001f);
+
+    for (const auto& [w, h] : { std::pair { 0.0f, 0.0f }, std::pair { 0.0f, 50.0f }, std::pair { 50.0f, 0.0f } })
+    {
+        const auto geo = ToggleLook::getGeometry (w, h, true);
+        EXPECT_TRUE (std::isfinite (geo.thumb.getY()) && std::isfinite (geo.thumb.getHeight()));
+        EXPECT_GE (geo.thumb.getHeight(), 0.0f);
+    }
+}
+
+TEST_F (ToggleLookTest, PaintsTrackThumbAndNameInTheScheme)
+{
+    ToggleLook look (processor);
+
+    for (const auto& [mode, aActive] : { std::pair { 1, true }, std::pair { 5, true }, std::pair { 2, false } })
+    {
+        SCOPED_TRACE ("mode " + std::to_string (mode) + (aActive ? " A" : " B"));
+        setScheme (mode, aActive);
+
+        juce::ToggleButton button;
+        button.setComponentID ("PiPo");
+        button.setLookAndFeel (&look);
+        button.setBounds (0, 0, 44, 78);
+
+        // On: thumb at the top (centre y 14.9), accent track below it.
+        button.setToggleState (true, juce::dontSendNotification);
+        auto image = snapshot (button);
+        keepPicture (image, "toggle-on-mode" + juce::String (mode) + (aActive ? "A" : "B"));
+        EXPECT_PIXEL (image, 22, 15, background());
+        EXPECT_PIXEL (image, 22, 40, accent());
+        EXPECT_GT (countPixels (image, { 0, 55, 44, 18 }, text()), 20);
+
+        // Off: thumb at the bottom (centre y 42.7), the track filled in the text colour.
+        button.setToggleState (false, juce::dontSendNotification);
+        image = snapshot (button);
+        EXPECT_PIXEL (image, 22, 43, background());
+        EXPECT_PIXEL (image, 22, 20, text());
+        EXPECT_EQ (countPixels (image, image.getBounds(), accent()), 0);
+
+        button.setLookAndFeel (nullptr);
+    }
+}
+
+TEST_F (MeterTest, LevelIsClamped)
+{
+    dBMeter meter (processor);
+
+    const std::pair<float, float> cases[] = {
+        { 1.7f, 1.0f }, { -0.2f, 0.0f }, { 0.5f, 0.5f }, { 1.0f, 1.0f }, { 0.0f, 0.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { std::numeric_limits<float>::infinity(), 0.0f },
+        { -std::numeric_limits<float>::infinity(), 0.0f },
+    };
+
+    for (const auto& [in, shown] : cases)
+    {
+        SCOPED_TRACE (in);
+        meter.setLevel (in);
+        EXPECT_EQ (meter.getLevel(), shown);
+        EXPECT_TRUE (std::isfinite (meter.getPeak()));
+        EXPECT_LE (meter.getPeak(), 1.0f);
+    }
+}
+
+TEST_F (MeterTest, PeakHoldsSixtyTicksThenFallsFasterAndFaster)
+{
+    dBMeter meter (processor);
+    meter.setLevel (0.5f);
+    EXPECT_FLOAT_EQ (meter.getPeak(), 0.5f);
+
+    for (int tick = 1; tick <= 60; ++tick)
+    {
+        meter.setLevel (0.0f);
+        ASSERT_FLOAT_EQ (meter.getPeak(), 0.5f) << "tick " << tick;
+    }
+
+    float expected = 0.5f, step = 0.001f;
+
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        meter.setLevel (0.0f);
+        expected -= step;
+        step *= 1.2f;
+        EXPECT_NEAR (meter.getPeak(), expected, 1.0e-6f) << "falling tick " << tick;
+    }
+
+    // It keeps accelerating until it rests at 0, and stays there.
+    int ticks = 0;
+    while (meter.getPeak() > 0.0f && ticks < 1000)
+    {
+        meter.setLevel (0.0f);
+        ++ticks;
+    }
+    EXPECT_EQ (meter.getPeak(), 0.0f);
+    EXPECT_LT (ticks, 40);
+
+    meter.setLevel (0.0f);
+    EXPECT_EQ (meter.getPeak(), 0.0f);
+
+    // A new peak starts holding again with the first small step.
+    meter.setLevel (0.3f);
+    for (int tick = 0; tick < 61; ++tick)
+        meter.setLevel (0.1f);
+    EXPECT_NEAR (meter.getPeak(), 0.299f, 1.0e-6f);
+}
+
+TEST_F (MeterTest, LouderLevelRestartsTheHold)
+{
+    dBMeter meter (processor);
+    meter.setLevel (0.4f);
+
+    for (int tick = 0; tick < 50; ++tick)
+        meter.setLevel (0.1f);
+
+    meter.setLevel (0.6f);
+
+    for (int tick = 0; tick < 60; ++tick)
+        meter.setLevel (0.1f);
+
+    EXPECT_FLOAT_EQ (meter.getPeak(), 0.6f);
+}
+
+TEST_F (MeterTest, LayoutAtItsPanelSize)
+{
+    dBMeter meter (processor);
+    meter.setBounds (0, 0, 34, 302);
+    expectRect (meter.getMeterArea(), 4.857f, 15.1f, 24.286f, 271.8f);
+}
+
+TEST_F (MeterTest, PaintsBodyBarScaleAndPeakInTheScheme)
+{
+    for (const auto& [mode, aActive] : { std::pair { 1, true }, std::pair { 3, true }, std::pair { 4, false } })
+    {
+        SCOPED_TRACE ("mode " + std::to_string (mode) + (aActive ? " A" : " B"));
+        setScheme (mode, aActive);
+
+        dBMeter meter (processor);
+        meter.setBounds (0, 0, 34, 302);
+
+        // Half scale fills up to the "-6" tick at y = 151.
+        meter.setLevel (0.5f);
+        auto image = snapshot (meter);
+        keepPicture (image, "meter-mode" + juce::String (mode) + (aActive ? "A" : "B"));
+        EXPECT_PIXEL (image, 17, 100, text());         // body above the bar
+        EXPECT_PIXEL (image, 17, 170, accent());       // plain-accent part of the bar
+        EXPECT_PIXEL (image, 17, 219, background());   // the "-12" tick over the bar
+        EXPECT_FALSE (pixelIs (image, 17, 260, accent())) << "the lowest 30 % darkens";
+        EXPECT_GT (countPixels (image, { 5, 135, 24, 13 }, background()), 10);   // "-6"
+
+        // Silence with the peak held at 0.5: the marker's top edge is at the tick.
+        meter.setLevel (0.0f);
+        image = snapshot (meter);
+        EXPECT_PIXEL (image, 17, 153, accent());
+        EXPECT_PIXEL (image, 17, 170, text());
+
+        // A peak near full scale is not drawn.
+        dBMeter nearFull (processor);
+        nearFull.setBounds (0, 0, 34, 302);
+        nearFull.setLevel (0.995f);
+        nearFull.setLevel (0.0f);
+        image = snapshot (nearFull);
+        EXPECT_PIXEL (image, 7, 18, text());
+
+        // ... and one a little lower is.
+        dBMeter highPeak (processor);
+        highPeak.setBounds (0, 0, 34, 302);
+        highPeak.setLevel (0.98f);
+        highPeak.setLevel (0.0f);
+        image = snapshot (highPeak);
+        EXPECT_PIXEL (image, 7, 22, accent());
+    }
+}
