@@ -107,3 +107,13 @@ TEST (MainFont, IsTheEmbeddedDaysOne)
             EXPECT_GT (offsets[i + 1] - offsets[i], 0.0f) << caption << " character " << i;
     }
 }
+
+TEST (MainFont, IsSeparateFromTheModulesFont)
+{
+    auto& mainFont = Fonts::getMainFont (10.0f);
+    auto& moduleFont = KV::getFontDaysOne (30.0f);
+
+    EXPECT_NE (&mainFont, &moduleFont);
+    EXPECT_FLOAT_EQ (mainFont.getHeight(), 10.0f);
+    EXPECT_EQ (mainFont.getTypefaceName(), moduleFont.getTypefaceName());
+}
