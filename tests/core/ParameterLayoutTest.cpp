@@ -86,8 +86,10 @@ TEST (ParameterLayout, HostSeesThe34ParametersInOrder)
         const auto& range = ranged->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, expected.min);
         EXPECT_FLOAT_EQ (range.end, expected.max);
-        EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getDefaultValue()), expected.def, 1.0e-3f);
-        EXPECT_NEAR (tavrel::test::getParameter (processor.apvts, expected.id), expected.def, 1.0e-3f);
+        // Single-precision logarithms put 20000 Hz a hair below its nominal value.
+        const auto tolerance = std::max (1.0e-3f, std::abs (expected.def) * 1.0e-6f);
+        EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getDefaultValue()), expected.def, tolerance);
+        EXPECT_NEAR (tavrel::test::getParameter (processor.apvts, expected.id), expected.def, tolerance);
     }
 }
 

@@ -2,6 +2,8 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 struct ExpectedParam
@@ -25,6 +27,25 @@ constexpr double testSampleRate = 48000.0;
 constexpr int testBlockSize = 512;
 
 enum class Format { vst3, lv2 };
+
+// Wrappers may list the parameters in another order (LV2) and add one of their own (a host bypass),
+// so parameters are found by name.
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+// LV2 hands parameter changes over while processing, so each side of the round trip runs a block.
+void runOneBlock (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (2, testBlockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+}
 
 std::string formatName (const testing::TestParamInfo<Format>& info)
 {
@@ -84,15 +105,23 @@ TEST_P (HostedPlugin, ShowsItsIdentityAndParameters)
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
 
+    // The 34 of the plug-in, plus at most the wrapper's own bypass.
     const auto& params = instance->getParameters();
-    ASSERT_EQ (params.size(), (int) std::size (expectedParams));
-    for (int i = 0; i < params.size(); ++i)
+    EXPECT_GE (params.size(), (int) std::size (expectedParams));
+    EXPECT_LE (params.size(), (int) std::size (expectedParams) + 1);
+    for (const auto& expected : expectedParams)
     {
-        SCOPED_TRACE (expectedParams[i].name);
-        EXPECT_EQ (params[i]->getName (100), expectedParams[i].name);
-        EXPECT_NEAR (params[i]->getDefaultValue(), expectedParams[i].normalisedDefault, 1.0e-4f);
-        EXPECT_NEAR (params[i]->getValue(), expectedParams[i].normalisedDefault, 1.0e-4f);
+        SCOPED_TRACE (expected.name);
+        auto* param = findParameter (*instance, expected.name);
+        ASSERT_NE (param, nullptr);
+        EXPECT_NEAR (param->getDefaultValue(), expected.normalisedDefault, 1.0e-4f);
+        EXPECT_NEAR (param->getValue(), expected.normalisedDefault, 1.0e-4f);
     }
+
+    // The VST3 wrapper keeps the plug-in's own order.
+    if (GetParam() == Format::vst3)
+        for (int i = 0; i < (int) std::size (expectedParams); ++i)
+            EXPECT_EQ (params[i]->getName (100), expectedParams[i].name);
 }
 
 TEST_P (HostedPlugin, AgreesOnMatchingMonoOrStereoLayoutsOnly)
@@ -119,10 +148,13 @@ TEST_P (HostedPlugin, AgreesOnMatchingMonoOrStereoLayoutsOnly)
         EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())));
 }
 
-TEST_P (HostedPlugin, PassesOneStereoBlockThroughUnchanged)
+TEST_P (HostedPlugin, BypassAllPassesOneStereoBlockThroughUnchanged)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
+    auto* bypassAll = findParameter (*instance, "Bypass All");
+    ASSERT_NE (bypassAll, nullptr);
+    bypassAll->setValueNotifyingHost (1.0f);
     instance->prepareToPlay (testSampleRate, testBlockSize);
 
     juce::AudioBuffer<float> buffer (2, testBlockSize);
@@ -135,10 +167,9 @@ TEST_P (HostedPlugin, PassesOneStereoBlockThroughUnchanged)
     juce::MidiBuffer midi;
     instance->processBlock (buffer, midi);
 
-    // The first echo is a second away, so the first block is the dry input.
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < testBlockSize; ++i)
-            ASSERT_NEAR (buffer.getSample (ch, i), input.getSample (ch, i), 1.0e-6f) << "channel " << ch << " sample " << i;
+            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << " sample " << i;
 
     instance->releaseResources();
 }
@@ -147,17 +178,22 @@ TEST_P (HostedPlugin, StateSurvivesASaveAndRestore)
 {
     auto original = createInstance();
     ASSERT_NE (original, nullptr);
+    original->prepareToPlay (testSampleRate, testBlockSize);
 
-    // Feedback, Mode, Mono and B: one float, one integer and two booleans.
-    const int changed[] = { 6, 20, 30, 32 };
-    const float values[] = { 0.25f, 0.5f, 1.0f, 1.0f };
-    for (size_t i = 0; i < std::size (changed); ++i)
-        original->getParameters()[changed[i]]->setValueNotifyingHost (values[i]);
+    // Floats, an integer and a boolean; the slot swap itself is left to the processor's own tests.
+    const std::pair<const char*, float> changes[] = { { "Feedback", 0.25f }, { "Low Cut", 0.3f }, { "Mode", 0.5f }, { "Mono", 1.0f } };
+    for (const auto& [name, value] : changes)
+    {
+        auto* param = findParameter (*original, name);
+        ASSERT_NE (param, nullptr) << name;
+        param->setValueNotifyingHost (value);
+    }
 
-    std::vector<float> expected;
-    for (auto* p : original->getParameters())
-        expected.push_back (p->getValue());
+    std::map<juce::String, float> expected;
+    for (const auto& p : expectedParams)
+        expected[p.name] = findParameter (*original, p.name)->getValue();
 
+    runOneBlock (*original);
     juce::MemoryBlock state;
     original->getStateInformation (state);
     ASSERT_GT (state.getSize(), 0u);
@@ -165,12 +201,16 @@ TEST_P (HostedPlugin, StateSurvivesASaveAndRestore)
 
     auto restored = createInstance();
     ASSERT_NE (restored, nullptr);
+    restored->prepareToPlay (testSampleRate, testBlockSize);
     restored->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*restored);
 
-    const auto& params = restored->getParameters();
-    ASSERT_EQ ((size_t) params.size(), expected.size());
-    for (int i = 0; i < params.size(); ++i)
-        EXPECT_NEAR (params[i]->getValue(), expected[(size_t) i], 1.0e-4f) << params[i]->getName (100);
+    for (const auto& [name, value] : expected)
+    {
+        auto* param = findParameter (*restored, name);
+        ASSERT_NE (param, nullptr) << name;
+        EXPECT_NEAR (param->getValue(), value, 1.0e-4f) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
