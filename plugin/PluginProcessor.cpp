@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "gui/PluginEditor.h"
+
 OstinelAudioProcessor::OstinelAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -77,7 +79,7 @@ void OstinelAudioProcessor::reset()
 
 juce::AudioProcessorEditor* OstinelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OstinelAudioProcessorEditor (*this);
 }
 
 bool OstinelAudioProcessor::hasEditor() const { return true; }

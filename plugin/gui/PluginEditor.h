@@ -1,0 +1,103 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include "panels/MainControls.h"
+#include "panels/ModeSelectBar.h"
+#include "panels/TitleBar.h"
+#include "panels/TopBar.h"
+
+class OstinelAudioProcessor;
+
+/** Tavrel's editor window: the four panels, the hover-help text with the lock and reset buttons at its
+    right end, the bypass veil, and the width kept in a small settings file. */
+class OstinelAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::Timer
+{
+public:
+    /** Draws the reset button as a circular arrow in the scheme's text colour. */
+    class ResetButtonLook : public juce::LookAndFeel_V4
+    {
+    public:
+        explicit ResetButtonLook (OstinelAudioProcessor& processor);
+
+        void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    private:
+        OstinelAudioProcessor& processor;
+    };
+
+    /** Draws the lock button as a closed (on) or open (off) padlock in the scheme's text colour. */
+    class LockButtonLook : public juce::LookAndFeel_V4
+    {
+    public:
+        explicit LockButtonLook (OstinelAudioProcessor& processor);
+
+        void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    private:
+        OstinelAudioProcessor& processor;
+    };
+
+    explicit OstinelAudioProcessorEditor (OstinelAudioProcessor& processor);
+    ~OstinelAudioProcessorEditor() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    void timerCallback() override;
+
+    /** Shows the current mode's explanation in the description area. */
+    void setDescriptionForMode();
+
+    /** Stores the dry/wet lock in the processor and gives both preset browsers the matching locked list. */
+    void updateDryWetLocked (bool locked);
+
+    /** The width a stored "width" value opens the editor at: the value within 550 to 1500, or 880 when
+        the value is missing or not a number. */
+    static int widthFromStoredValue (const juce::String& storedValue);
+
+    /** Options of the editor settings file. */
+    static juce::PropertiesFile::Options getSettingsOptions();
+
+    static constexpr int defaultWidth = 880;
+    static constexpr int minimumWidth = 550;
+    static constexpr int maximumWidth = 1500;
+    static constexpr double aspectRatio = 1.5;
+
+    OstinelAudioProcessor& processor;
+
+    bool presetsInitialised = false;
+
+    juce::ApplicationProperties settings;
+    int savedWidth = defaultWidth;
+
+    juce::Rectangle<int> workArea, descriptionArea, modeSelectArea, mainControlsArea, titleBarArea, topBarArea,
+                         lockArea, resetArea;
+
+    juce::Label descriptionLabel;
+    ModeSelectBar modeSelectBar;
+    MainControls mainControls;
+    TitleBar titleBar;
+    TopBar topBar;
+
+    ResetButtonLook resetButtonLook;
+    juce::TextButton resetButton;
+    LockButtonLook lockButtonLook;
+    juce::ToggleButton lockButton;
+
+    std::vector<juce::String> dryWetIds { "dry", "wet" };
+
+    juce::ParameterAttachment bypassAttachment;
+    bool bypassed = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstinelAudioProcessorEditor)
+};

@@ -1,0 +1,142 @@
+// The editor's 16 ms timer: meters, the one-time start of the preset browsers, repaint requests, and
+// keeping the lock and the shown browser in step with a state the host restores while the window is open.
+#include "EditorFixture.h"
+
+using namespace tavrel::test;
+
+TEST_F (EditorTest, TimerRunsEvery16Milliseconds)
+{
+    EXPECT_TRUE (editor->isTimerRunning());
+    EXPECT_EQ (editor->getTimerInterval(), 16);
+}
+
+TEST_F (EditorTest, TimerFeedsTheMetersClampedToTheirRange)
+{
+    processor.meterLevelL = 0.5f;
+    processor.meterLevelR = 1.7f;
+    tick();
+    EXPECT_FLOAT_EQ (editor->mainControls.leftMeter.getLevel(), 0.5f);
+    EXPECT_FLOAT_EQ (editor->mainControls.rightMeter.getLevel(), 1.0f);
+
+    processor.meterLevelL = -0.2f;
+    processor.meterLevelR = 0.25f;
+    tick();
+    EXPECT_FLOAT_EQ (editor->mainControls.leftMeter.getLevel(), 0.0f);
+    EXPECT_FLOAT_EQ (editor->mainControls.rightMeter.getLevel(), 0.25f);
+}
+
+TEST_F (EditorTest, BrowsersStartOnceAfterPreparationWithTheLockRestored)
+{
+    // A stored preset number without a file behind it: starting a browser falls back to "-init-" (1),
+    // which shows whether and when it was started.
+    processor.presetIdA = 5;
+    processor.presetIdB = 6;
+    processor.lockDryWet = true;
+
+    for (int i = 0; i < 3; ++i)
+        tick();
+
+    EXPECT_FALSE (editor->presetsInitialised);
+    EXPECT_EQ (processor.presetIdA, 5);
+    EXPECT_EQ (processor.presetIdB, 6);
+    EXPECT_FALSE (editor->lockButton.getToggleState());
+    EXPECT_TRUE (topBar().presetSelectorA.lockedParams.empty());
+
+    prepare();
+    tick();
+
+    EXPECT_TRUE (editor->presetsInitialised);
+    EXPECT_EQ (processor.presetIdA, 1);
+    EXPECT_EQ (processor.presetIdB, 1);
+    EXPECT_TRUE (editor->lockButton.getToggleState());
+    const std::vector<juce::String> dryWet { "dry", "wet" };
+    EXPECT_EQ (topBar().presetSelectorA.lockedParams, dryWet);
+    EXPECT_EQ (topBar().presetSelectorB.lockedParams, dryWet);
+
+    // Only once per editor.
+    processor.presetIdA = 7;
+    tick();
+    EXPECT_EQ (processor.presetIdA, 7);
+
+    // A new editor starts its browsers again.
+    closeEditor();
+    openEditor();
+    tick();
+    EXPECT_EQ (processor.presetIdA, 1);
+}
+
+TEST_F (EditorTest, TimerLowersTheRepaintRequest)
+{
+    processor.needsRepaint = true;
+    tick();
+    EXPECT_FALSE (processor.needsRepaint.load());
+
+    setParam ("mode", 3.0f); // the processor asks for a repaint on a change of mode
+    EXPECT_TRUE (processor.needsRepaint.load());
+    tick();
+    EXPECT_FALSE (processor.needsRepaint.load());
+}
+
+TEST_F (EditorTest, LockFollowsAHostStateRestoredWhileTheEditorIsOpen)
+{
+    prepare();
+    tick();
+    ASSERT_FALSE (editor->lockButton.getToggleState());
+
+    OstinelAudioProcessor other;
+    other.lockDryWet = true;
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_TRUE (processor.lockDryWet.load());
+    tick();
+
+    EXPECT_TRUE (editor->lockButton.getToggleState());
+    const std::vector<juce::String> dryWet { "dry", "wet" };
+    EXPECT_EQ (topBar().presetSelectorA.lockedParams, dryWet);
+    EXPECT_EQ (topBar().presetSelectorB.lockedParams, dryWet);
+
+    other.lockDryWet = false;
+    other.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    tick();
+
+    EXPECT_FALSE (editor->lockButton.getToggleState());
+    EXPECT_TRUE (topBar().presetSelectorA.lockedParams.empty());
+    EXPECT_TRUE (topBar().presetSelectorB.lockedParams.empty());
+}
+
+TEST_F (EditorTest, ShownBrowserFollowsTheLiveSlotOfARestoredState)
+{
+    prepare();
+    tick();
+    ASSERT_TRUE (topBar().presetSelectorA.isVisible());
+
+    OstinelAudioProcessor other;
+    setParameter (other.apvts, "b", 1.0f); // slot B live in the stored state
+    ASSERT_FALSE (other.isAActive.load());
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages();
+    tick();
+
+    EXPECT_EQ (processor.isAActive.load(), topBar().presetSelectorA.isVisible());
+    EXPECT_NE (topBar().presetSelectorA.isVisible(), topBar().presetSelectorB.isVisible());
+}
+
+TEST_F (EditorTest, BypassFollowsTheParameterFromTheFirstPaint)
+{
+    EXPECT_FALSE (editor->bypassed);
+    setParam ("bypassAll", 1.0f);
+    EXPECT_TRUE (editor->bypassed);
+
+    closeEditor();
+    openEditor(); // already bypassed when the window opens
+    EXPECT_TRUE (editor->bypassed);
+
+    setParam ("bypassAll", 0.0f);
+    EXPECT_FALSE (editor->bypassed);
+}
