@@ -28,6 +28,9 @@ public:
                                     juce::ToggleButton* trip, juce::ToggleButton* dot,
                                     std::function<void (int)> onModeChange);
 
+        /** Also takes the click handlers off the buttons, which may outlive the group. */
+        ~TimeModeButtonsAttachments();
+
         /** Brings the buttons and the other three parameters in line with one mode's new state. */
         void changeCallback (bool on, int index);
 
@@ -50,13 +53,14 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Shows the time knob of the mode with this index ("Time Ms" for any unknown index) and hides the
+        others; the time-mode group calls it whenever a mode is switched on. */
+    void onModeChange (int index);
+
     /** Output meters, fed by the editor's timer. */
     dBMeter leftMeter, rightMeter;
 
 private:
-    /** Shows the time knob of the mode with this index ("Time Ms" for any unknown index) and hides the others. */
-    void onModeChange (int index);
-
     OstinelAudioProcessor& processor;
 
     // Each look is declared before the controls using it, each control before its attachment.

@@ -58,6 +58,13 @@ MainControls::TimeModeButtonsAttachments::TimeModeButtonsAttachments (OstinelAud
     }
 }
 
+MainControls::TimeModeButtonsAttachments::~TimeModeButtonsAttachments()
+{
+    // The handlers point at this group's attachments.
+    for (auto* button : { msButton, nrmButton, tripButton, dotButton })
+        button->onClick = nullptr;
+}
+
 void MainControls::TimeModeButtonsAttachments::changeCallback (bool on, int index)
 {
     // The owner shows the mode's knob before any button changes.

@@ -1,0 +1,180 @@
+#include "PanelsTestHelpers.h"
+
+#include "gui/panels/MainControls.h"
+
+using namespace tavrel::test;
+
+namespace
+{
+const char* const modeIDs[] = { "ms", "nrm", "trip", "dot" };
+
+/** The four buttons bound as one group, outside any panel, with the reported mode indices recorded. */
+struct TimeModeButtonsTest : public ::testing::Test
+{
+    void setModes (std::array<int, 4> values)
+    {
+        for (int i = 0; i < 4; ++i)
+            setParameter (processor.apvts, modeIDs[i], (float) values[(size_t) i]);
+    }
+
+    void build()
+    {
+        group = std::make_unique<MainControls::TimeModeButtonsAttachments> (
+            processor, &buttons[0], &buttons[1], &buttons[2], &buttons[3],
+            [this] (int index)
+            {
+                // Reported before any button changes.
+                reported.push_back (index);
+                litWhenReported.push_back (lit());
+            });
+    }
+
+    /** Lit buttons as "1010", and the parameters the same way. */
+    std::string lit() const
+    {
+        std::string s;
+        for (auto& b : buttons)
+            s += b.getToggleState() ? '1' : '0';
+        return s;
+    }
+
+    std::string parameters()
+    {
+        std::string s;
+        for (auto* id : modeIDs)
+            s += getParameter (processor.apvts, id) != 0.0f ? '1' : '0';
+        return s;
+    }
+
+    OstinelAudioProcessor processor;
+    juce::ToggleButton buttons[4];
+    std::unique_ptr<MainControls::TimeModeButtonsAttachments> group;
+    std::vector<int> reported;
+    std::vector<std::string> litWhenReported;
+};
+} // namespace
+
+TEST_F (TimeModeButtonsTest, ClickingAnUnlitButtonSwitchesItsModeOnAndTheOthersOff)
+{
+    build();
+    ASSERT_EQ (lit(), "1000");
+    reported.clear();
+    litWhenReported.clear();
+    HostRecorder host (processor);
+
+    clickButton (buttons[2]);
+
+    EXPECT_EQ (lit(), "0010");
+    EXPECT_EQ (parameters(), "0010");
+    EXPECT_EQ (reported, std::vector<int> { 2 });
+    // The clicked button has flipped itself; nothing else has changed yet.
+    EXPECT_EQ (litWhenReported, std::vector<std::string> { "1010" });
+    // One gesture for the clicked mode; plain changes, without gestures, for the other three. They run
+    // inside the clicked mode's change, before the host hears of it.
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin trip", "ms=0", "nrm=0", "dot=0", "trip=1", "end trip" }));
+}
+
+TEST_F (TimeModeButtonsTest, ClickingTheLitButtonChangesNothing)
+{
+    setModes ({ 0, 1, 0, 0 });
+    build();
+    reported.clear();
+    HostRecorder host (processor);
+
+    clickButton (buttons[1]);
+
+    EXPECT_EQ (lit(), "0100");
+    EXPECT_EQ (parameters(), "0100");
+    EXPECT_TRUE (reported.empty());
+    EXPECT_TRUE (host.events.empty());
+}
+
+TEST_F (TimeModeButtonsTest, InitialUpdatesKeepOnlyTheFirstModeThatIsOn)
+{
+    struct Case
+    {
+        std::array<int, 4> values;
+        const char* expected;
+        std::vector<int> reported;
+        std::vector<std::string> hostEvents;
+    };
+
+    const Case cases[] = {
+        { { 0, 1, 0, 1 }, "0100", { 1 }, { "ms=0", "trip=0", "dot=0" } },
+        { { 1, 1, 1, 1 }, "1000", { 0 }, { "nrm=0", "trip=0", "dot=0" } },
+        { { 0, 0, 1, 0 }, "0010", { 2 }, { "ms=0", "nrm=0", "dot=0" } },
+        { { 0, 0, 0, 0 }, "0000", {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        group.reset();
+        setModes (c.values);
+        reported.clear();
+        for (auto& b : buttons)
+            b.setToggleState (false, juce::dontSendNotification);
+
+        HostRecorder host (processor);
+        build();
+
+        EXPECT_EQ (lit(), c.expected);
+        EXPECT_EQ (parameters(), c.expected);
+        EXPECT_EQ (reported, c.reported);
+        EXPECT_EQ (host.events, c.hostEvents);
+    }
+}
+
+TEST_F (TimeModeButtonsTest, HostSwitchingAnotherModeOnActsLikeAClick)
+{
+    build();
+    reported.clear();
+
+    setParameter (processor.apvts, "dot", 1.0f);
+    EXPECT_EQ (reported, std::vector<int> { 3 });
+    EXPECT_EQ (lit(), "0001");
+    EXPECT_EQ (parameters(), "0001");
+
+    // The same from the host's own thread: it arrives through the message loop.
+    setParameterFromAnotherThread (processor.apvts, "nrm", 1.0f);
+    pumpMessages();
+    EXPECT_EQ (reported, (std::vector<int> { 3, 1 }));
+    EXPECT_EQ (lit(), "0100");
+    EXPECT_EQ (parameters(), "0100");
+}
+
+TEST_F (TimeModeButtonsTest, HostSwitchingTheLitModeOffLeavesAllUnlit)
+{
+    build();
+    reported.clear();
+    HostRecorder host (processor);
+
+    setParameter (processor.apvts, "ms", 0.0f);
+
+    EXPECT_EQ (lit(), "0000");
+    EXPECT_EQ (parameters(), "0000");
+    EXPECT_TRUE (reported.empty());
+    EXPECT_EQ (host.events, std::vector<std::string> { "ms=0" });
+
+    // Any button can now be switched on again.
+    clickButton (buttons[0]);
+    EXPECT_EQ (lit(), "1000");
+    EXPECT_EQ (parameters(), "1000");
+    EXPECT_EQ (reported, std::vector<int> { 0 });
+}
+
+TEST_F (TimeModeButtonsTest, DestroyedGroupNoLongerFollowsTheParameters)
+{
+    build();
+    group.reset();
+    reported.clear();
+
+    setParameter (processor.apvts, "trip", 1.0f);
+    EXPECT_TRUE (reported.empty());
+    EXPECT_EQ (lit(), "1000");
+    EXPECT_EQ (parameters(), "1010");
+
+    // Its click handlers went with it.
+    clickButton (buttons[3]);
+    EXPECT_EQ (parameters(), "1010");
+}
