@@ -88,11 +88,11 @@ OstinelAudioProcessorEditor::OstinelAudioProcessorEditor (OstinelAudioProcessor&
 
     setResizable (true, true);
 
-    if (auto* constrainer = getConstrainer())
+    if (auto* limits = getConstrainer())
     {
-        constrainer->setFixedAspectRatio (aspectRatio);
-        constrainer->setMinimumWidth (minimumWidth);
-        constrainer->setMaximumWidth (maximumWidth);
+        limits->setFixedAspectRatio (aspectRatio);
+        limits->setMinimumWidth (minimumWidth);
+        limits->setMaximumWidth (maximumWidth);
     }
 
     setSize (savedWidth, (int) (savedWidth / aspectRatio));
