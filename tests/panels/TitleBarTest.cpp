@@ -208,6 +208,10 @@ TEST_F (TitleBarTest, LogosDividerAndVersionTakeTheSchemeTextColour)
         const auto text = PluginColours::getTextColour (mode, aActive);
         const auto image = snapshotOf (bar);
 
+        EXPECT_EQ (bar.titleLabel.findColour (juce::Label::textColourId), text);
+        EXPECT_EQ (labelWithText (bar, "Diff Quality").findColour (juce::Label::textColourId), text);
+        EXPECT_EQ (echoOffsetLabel().findColour (juce::Label::textColourId), text.withAlpha (0.3f));
+
         // Each logo is drawn inside its link's bounds and nowhere else around it.
         const auto partner = childWithID (bar, "QuenvarLink").getBounds();
         const auto maker = childWithID (bar, "KorvaneLink").getBounds();

@@ -5,6 +5,14 @@
 #include "gui/PluginColours.h"
 #include "gui/panels/TitleBarLogoData.h"
 
+#ifndef TAVREL_PARTNER_URL
+ #define TAVREL_PARTNER_URL ""
+#endif
+
+#ifndef TAVREL_MAKER_URL
+ #define TAVREL_MAKER_URL ""
+#endif
+
 namespace
 {
     // Both addresses come from the build settings; while one is empty its link opens nothing.
