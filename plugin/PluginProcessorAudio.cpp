@@ -81,7 +81,7 @@ void OstinelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             buffer.clear (channel, 0, buffer.getNumSamples());
 
     liveParams.readFrom (apvts, sampleRate);
-    const auto bypassAll = LiveParams::readParameter (apvts, "bypassAll") != 0.0f;
+    const auto bypassAll = liveParams.readBypassAll (apvts);
 
     auto* hostPlayHead = getPlayHead();
 
@@ -99,10 +99,10 @@ void OstinelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         delay.processSamples (buffer, bypassAll, peakDetectorL, meterLevelL, peakDetectorR, meterLevelR);
     }
 
-    if (flushRequested.load())
+    // Lowered before serving it, so a request raised while this block ran is not lost.
+    if (flushRequested.exchange (false))
     {
         delay.flushAllBuffers();
         buffer.clear();
-        flushRequested.exchange (false);
     }
 }

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include "Diffusion.h"
+#include "EngineParts.h"
+#include "Filters.h"
+#include "LiveParams.h"
+#include "Modulation.h"
+#include "PeakDetector.h"
+#include "Waveshaper.h"
+
+/**
+    The delay engine: two main lines, the per-channel state, the cut filters, tape wow and flutter,
+    the distortion curves, the modulation LFO and the smoothing ramps.
+
+    All state is plain data owned by value. The diffusers and the reverse lines keep pointers into
+    this object, so it can be neither copied nor moved.
+*/
+class Delay
+{
+public:
+    /** Everything one channel of the engine keeps. */
+    struct ChannelVars
+    {
+        float input = 0.0f;          // input after pre-distortion and the input filters
+        float wet = 0.0f;            // the echo as it passes the stages of the voice
+        float feedbackOut = 0.0f;    // written into the main line this sample
+        float reversed = 0.0f;       // the reverse line's output this sample
+        float spreadAmount = 0.0f;   // this channel's share of the spread, 0 to 1
+        float feedbackGain = 0.0f;   // fixed for a block
+        float spreadOffset = 0.0f;   // extra read delay, samples
+        float mixOut = 0.0f;         // dry/wet mix after its glide
+        float* output = nullptr;     // this channel's samples in the host buffer
+
+        EnvelopeFollower follower;
+        Diffusion diffusion;
+        Diffusion reverseDiffusion;
+        ReverseBuffer reverseLine;
+        Crossfade feedbackFade;
+        Crossfade mixFade;
+    };
+
+    /** The low cut (a high-pass) and the high cut (a low-pass) of one signal path. */
+    struct AllFilters
+    {
+        Filters lowCutFilter { Filters::highPass };
+        Filters highCutFilter { Filters::lowPass };
+    };
+
+    explicit Delay (const LiveParams* liveParams);
+
+    Delay (const Delay&) = delete;
+    Delay (Delay&&) = delete;
+    Delay& operator= (const Delay&) = delete;
+    Delay& operator= (Delay&&) = delete;
+
+    /** Sizes and resets everything for a sample rate. Allocates; never call while processing. */
+    void prepare (float newSampleRate, int numOutputChannels);
+
+    /** Silences every line without touching timing state. O(1), real-time safe. */
+    void flushAllBuffers() noexcept;
+
+    /** The block-rate work: tempo, modes, targets, ramp steps, coefficients and feedback gains. */
+    void beginBlock (juce::AudioBuffer<float>& buffer, const juce::AudioPlayHead::CurrentPositionInfo& position) noexcept;
+
+    /** Runs the voice over every sample of the buffer, in place, feeding the two meters. */
+    void processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
+                         PeakDetector& peakL, std::atomic<float>& levelL,
+                         PeakDetector& peakR, std::atomic<float>& levelR) noexcept;
+
+    /** A usable host tempo: finite and positive. Anything else keeps the last usable one. */
+    static bool isUsableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm > 0.0; }
+
+    /** The sync length in samples before truncation, for the block's note value and flags. */
+    float syncLength() const noexcept;
+
+    KV::CircularBuffer<float> lineL, lineR;
+    juce::NormalisableRange<float> timeRange { 0.0f, 1000.0f, 0.0f, 1.0f, false };
+
+    ChannelVars channelL, channelR;
+
+    const LiveParams* params;
+
+    float sampleRate = 44100.0f;
+    float samplesPerMs = 0.0f;
+    float samplesPerBar = 0.0f;
+    int numChannels = 0;
+    float chaosRange = 0.0f;
+
+    AllFilters inputFilters;
+    AllFilters feedbackFilters;
+    AllFilters reverseFilters;
+
+    TapeState tapeState;
+    Waveshaper waveshaper;
+    Modulation lfo;
+
+    ParamRamp delayTimeRamp;
+    ParamRamp diffAmtRamp;
+    ParamRamp diffSizeRamp;
+    ParamRamp modAmtRamp;
+    ParamRamp distortionRamp;
+    ParamRamp spreadRamp;
+    ParamRamp feedbackRamp;
+    ParamRamp duckRamp;
+    ParamRamp dryRamp;
+    ParamRamp wetRamp;
+    ParamRamp lowCutRamp;
+    ParamRamp highCutRamp;
+    ParamRamp tapeRamp;
+
+    bool wasPlaying = false;
+    bool distortionOn = false;
+    bool lastPostDist = false;
+    bool diffusionOn = false;
+    bool reverseForward = false;
+    bool reversedFeed = false;
+    bool chaosOn = false;
+    bool reverseOn = false;
+    bool chaosFalling = false;
+
+    float readPosition = 0.0f;
+    float reverseOffset = 0.0f;
+    float tapeOffset = 0.0f;
+    float modFactor = 0.0f;
+    float duckDepth = 0.0f;
+    float chaosOffset = 0.0f;
+    float chaosLocked = 0.0f;
+
+    /** The tempo in use: the host's last usable one, 120 bpm until there is one. */
+    double tempo = 120.0;
+};

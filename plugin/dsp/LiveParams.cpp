@@ -1,0 +1,110 @@
+#include "LiveParams.h"
+
+#include <cmath>
+
+namespace
+{
+// Positions in LiveParams::Sources::ids.
+enum Index
+{
+    tapeId, diffAmtId, diffSizeId, duckId, duckAttackId, duckReleaseId, feedbackId, modAmtId, modRateId,
+    timeMsId, dryId, wetId, distortionId, lowCutId, highCutId, spreadId, echoOffsetId, timeNrmId, timeTripId,
+    timeDotId, modeId, distFunctionId, diffQualityId, fdbFilId, postDistId, msId, nrmId, tripId, dotId, pipoId,
+    monoId, bypassAllId
+};
+} // namespace
+
+const char* const LiveParams::Sources::ids[LiveParams::Sources::count] = {
+    "tape", "diffAmt", "diffSize", "duck", "duckAttack", "duckRelease", "feedback", "modAmt", "modRate",
+    "timeMs", "dry", "wet", "distortion", "lowCut", "highCut", "spread", "echoOffset", "timeNrm", "timeTrip",
+    "timeDot", "mode", "distFunction", "diffQuality", "fdbFil", "postDist", "ms", "nrm", "trip", "dot", "pipo",
+    "mono", "bypassAll"
+};
+
+void LiveParams::Sources::bind (juce::AudioProcessorValueTreeState& apvts) noexcept
+{
+    tree = &apvts;
+
+    for (int i = 0; i < count; ++i)
+    {
+        values[i] = apvts.getRawParameterValue (ids[i]);
+        const auto* parameter = apvts.getParameter (ids[i]);
+        defaults[i] = parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
+    }
+}
+
+float LiveParams::Sources::read (int index) const noexcept
+{
+    const auto* source = values[index];
+
+    if (source == nullptr)
+        return defaults[index];
+
+    const auto value = source->load();
+    return std::isfinite (value) ? value : defaults[index];
+}
+
+bool LiveParams::readBypassAll (juce::AudioProcessorValueTreeState& apvts) noexcept
+{
+    if (sources.tree != &apvts)
+        sources.bind (apvts);
+
+    return sources.read (bypassAllId) != 0.0f;
+}
+
+void LiveParams::readFrom (juce::AudioProcessorValueTreeState& apvts, float sampleRate) noexcept
+{
+    if (sources.tree != &apvts)
+        sources.bind (apvts);
+
+    const auto read = [this] (int index) { return sources.read (index); };
+    const auto isOn = [&read] (int index) { return read (index) != 0.0f; };
+    // Limited before the conversion so that no stored value can overflow an int.
+    const auto whole = [&read] (int index) { return static_cast<int> (juce::jlimit (-1.0e6f, 1.0e6f, read (index))); };
+
+    tape = read (tapeId);
+    diffAmt = read (diffAmtId);
+    diffSize = read (diffSizeId);
+    duck = read (duckId);
+    duckAttack = read (duckAttackId);
+    duckRelease = read (duckReleaseId);
+    feedback = read (feedbackId);
+    modAmt = read (modAmtId);
+    modRate = read (modRateId);
+    timeMs = read (timeMsId);
+    dry = read (dryId);
+    wet = read (wetId);
+    distortion = read (distortionId);
+
+    const auto cutLimit = sampleRate / 2.1f;
+    const auto limitCut = [cutLimit] (float f) { return f < 20.0f ? 20.0f : std::min (f, cutLimit); };
+
+    const auto lowCutHz = read (lowCutId);
+    const auto highCutHz = read (highCutId);
+    lowCut = limitCut (lowCutHz);
+    highCut = limitCut (highCutHz);
+
+    spread = read (spreadId);
+    echoOffset = read (echoOffsetId);
+
+    lowCutMix = lowCutHz < 20.0f ? 0.0f : (std::min (lowCutHz, 30.0f) - 20.0f) / 10.0f;
+    highCutMix = highCutHz < 18000.0f ? 1.0f : 1.0f - (std::min (highCutHz, 20000.0f) - 18000.0f) / 2000.0f;
+
+    ms = isOn (msId);
+    nrm = isOn (nrmId);
+    trip = isOn (tripId);
+    dot = isOn (dotId);
+
+    // The note value keeps its last index while the time is set in milliseconds.
+    if (! ms)
+        syncIndex = juce::jlimit (0, 4, whole (nrm ? timeNrmId : (trip ? timeTripId : timeDotId)));
+
+    mode = whole (modeId);
+    distFunction = whole (distFunctionId);
+    diffQuality = juce::jlimit (1, 8, whole (diffQualityId));
+
+    fdbFil = isOn (fdbFilId);
+    postDist = isOn (postDistId);
+    pipo = isOn (pipoId);
+    mono = isOn (monoId);
+}

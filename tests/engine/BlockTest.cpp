@@ -1,0 +1,459 @@
+#include "EngineTestKit.h"
+
+using namespace tavrel::test;
+
+TEST (EngineBlock, TimeKnobGivesTheDelayTarget)
+{
+    const struct
+    {
+        float knob, milliseconds;
+    } cases[] = { { 0.0f, 0.0f }, { 0.25f, 40.0f }, { 0.5f, 200.0f }, { 0.75f, 512.7f }, { 1.0f, 1000.0f } };
+
+    EngineRig rig (44100.0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.knob);
+        rig.set ("timeMs", c.knob);
+        rig.silence (16);
+        EXPECT_NEAR (rig.delay().delayTimeRamp.target, c.milliseconds * 44.1f, 2.5f);
+    }
+}
+
+TEST (EngineBlock, SyncedLengthsAt120Bpm)
+{
+    const struct
+    {
+        const char* kind;
+        int index;
+        float samples;
+    } cases[] = {
+        { "nrm", 2, 22050.0f }, { "trip", 2, 14700.0f }, { "dot", 2, 33075.0f }, { "dot", 4, 8268.0f },
+        { "nrm", 0, 88200.0f }, { "nrm", 4, 5512.0f },   { "trip", 0, 58800.0f }, { "nrm", 1, 44100.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.kind) + " " + juce::String (c.index));
+        EngineRig rig (44100.0);
+        rig.setSync (c.kind, c.index);
+        rig.silence (16);
+        EXPECT_FLOAT_EQ (rig.delay().samplesPerBar, 88200.0f);
+        EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, c.samples);
+    }
+}
+
+TEST (EngineBlock, TimeModeFlagsTakePrecedenceInOrder)
+{
+    EngineRig rig (44100.0);
+    rig.set ("timeMs", 0.5f);
+    rig.set ("timeNrm", 2.0f);  // 22050
+    rig.set ("timeTrip", 2.0f); // 14700
+    rig.set ("timeDot", 2.0f);  // 33075
+
+    const struct
+    {
+        bool ms, nrm, trip, dot;
+        float samples;
+    } cases[] = {
+        { true, true, true, true, 8820.0f },
+        { false, true, true, true, 22050.0f },
+        { false, false, true, true, 14700.0f },
+        { false, false, false, true, 33075.0f },
+        { false, false, false, false, 33075.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        rig.set ("ms", c.ms ? 1.0f : 0.0f);
+        rig.set ("nrm", c.nrm ? 1.0f : 0.0f);
+        rig.set ("trip", c.trip ? 1.0f : 0.0f);
+        rig.set ("dot", c.dot ? 1.0f : 0.0f);
+        rig.silence (8);
+        EXPECT_NEAR (rig.delay().delayTimeRamp.target, c.samples, 0.01f);
+    }
+}
+
+TEST (EngineBlock, SmallTempoChangesJumpLargeOnesGlide)
+{
+    EngineRig rig (44100.0);
+    rig.setSync ("nrm", 2);
+    rig.settle();
+    auto& ramp = rig.delay().delayTimeRamp;
+    ASSERT_FLOAT_EQ (ramp.current, 22050.0f);
+
+    rig.playHead.info.setBpm (120.1);
+    rig.silence (64);
+    EXPECT_FLOAT_EQ (ramp.target, 22031.0f);
+    EXPECT_FLOAT_EQ (ramp.current, 22031.0f);
+
+    rig.playHead.info.setBpm (130.0);
+    rig.silence (64);
+    EXPECT_FLOAT_EQ (ramp.target, 20353.0f);
+    EXPECT_FLOAT_EQ (ramp.step, (22031.0f - 20353.0f) / (0.3f * 44100.0f));
+    EXPECT_NEAR (ramp.current, 22031.0f - 64.0f * ramp.step, 0.01f);
+
+    // In a chaos mode even a small change glides.
+    rig.set ("mode", 4.0f);
+    rig.settle();
+    rig.playHead.info.setBpm (130.1);
+    rig.silence (64);
+    EXPECT_LT (ramp.current, 20353.0f);
+    EXPECT_GT (ramp.current, ramp.target);
+
+    // With the time in milliseconds nothing jumps.
+    rig.set ("mode", 1.0f);
+    rig.set ("ms", 1.0f);
+    rig.set ("timeMs", 1.0f);
+    rig.settle();
+    rig.set ("timeMs", 0.9f);
+    rig.silence (64);
+    EXPECT_GT (ramp.current, ramp.target);
+    EXPECT_LT (ramp.current, 44100.0f);
+}
+
+TEST (EngineBlock, TempoFromTheHostAndItsAbsence)
+{
+    EngineRig rig (44100.0);
+    rig.setSync ("nrm", 2);
+
+    // A position without a tempo, before any tempo was known: 120 bpm.
+    rig.playHead.info = {};
+    rig.silence (16);
+    EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 22050.0f);
+    EXPECT_DOUBLE_EQ (rig.processor.positionInfo.bpm, 120.0);
+
+    rig.playHead.info.setBpm (90.0);
+    rig.playHead.info.setTimeInSamples (1000);
+    rig.silence (16);
+    EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 29400.0f);
+    EXPECT_EQ (rig.processor.positionInfo.timeInSamples, 1000);
+
+    // No position at all: the last one stays in use.
+    rig.playHead.hasPosition = false;
+    rig.silence (16);
+    EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 29400.0f);
+    EXPECT_EQ (rig.processor.positionInfo.timeInSamples, 1000);
+
+    // Unusable tempos keep the last usable one.
+    rig.playHead.hasPosition = true;
+    for (const auto bad : { 0.0, -60.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        rig.playHead.info.setBpm (bad);
+        rig.silence (16);
+        EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 29400.0f) << bad;
+        EXPECT_DOUBLE_EQ (rig.processor.positionInfo.bpm, 90.0);
+    }
+
+    // A position without a tempo after one was known keeps it too.
+    rig.playHead.info = {};
+    rig.silence (16);
+    EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 29400.0f);
+}
+
+TEST (EngineBlock, WithoutPlayHeadTheBlockPassesThrough)
+{
+    EngineRig rig;
+    rig.settle();
+    rig.processor.setPlayHead (nullptr);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int i = 0; i < 256; ++i)
+    {
+        buffer.setSample (0, i, 0.001f * static_cast<float> (i));
+        buffer.setSample (1, i, -0.002f * static_cast<float> (i));
+    }
+
+    auto copy = buffer;
+    rig.process (buffer);
+
+    for (int i = 0; i < 256; ++i)
+    {
+        ASSERT_EQ (buffer.getSample (0, i), copy.getSample (0, i));
+        ASSERT_EQ (buffer.getSample (1, i), copy.getSample (1, i));
+    }
+
+    // A pending flush still silences the block and is lowered.
+    rig.processor.flushRequested = true;
+    rig.process (buffer);
+    EXPECT_FLOAT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    EXPECT_FALSE (rig.processor.flushRequested.load());
+}
+
+TEST (EngineBlock, RampsReachTheirGoalsInTheirTimes)
+{
+    // One block as long as a ramp's time lands it exactly; half of it covers half the distance.
+    const struct
+    {
+        const char* id;
+        float from, to, seconds;
+        ParamRamp Delay::*ramp;
+    } cases[] = {
+        { "dry", 1.0f, 0.2f, 0.01f, &Delay::dryRamp },
+        { "wet", 1.0f, 0.25f, 0.01f, &Delay::wetRamp },
+        { "feedback", 0.5f, 1.0f, 0.3f, &Delay::feedbackRamp },
+        { "diffAmt", 0.0f, 0.8f, 0.01f, &Delay::diffAmtRamp },
+        { "diffSize", 0.0f, 0.6f, 0.3f, &Delay::diffSizeRamp },
+        { "distortion", 0.0f, 1.0f, 0.01f, &Delay::distortionRamp },
+        { "spread", 0.0f, -1.0f, 0.01f, &Delay::spreadRamp },
+        { "duck", 0.0f, 0.5f, 0.01f, &Delay::duckRamp },
+        { "tape", 0.0f, 1.0f, 0.01f, &Delay::tapeRamp },
+        { "lowCut", 20.0f, 1020.0f, 0.05f, &Delay::lowCutRamp },
+        { "highCut", 20000.0f, 2000.0f, 0.05f, &Delay::highCutRamp },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        EngineRig rig (48000.0);
+        rig.set (c.id, c.from);
+        rig.settle();
+        auto& ramp = rig.delay().*(c.ramp);
+        ASSERT_FLOAT_EQ (ramp.current, c.from);
+
+        const auto length = static_cast<int> (std::lround (c.seconds * 48000.0f));
+        rig.set (c.id, c.to);
+        rig.silence (length / 2);
+        EXPECT_NEAR (ramp.current, c.from + 0.5f * (c.to - c.from), std::abs (c.to - c.from) * 1.0e-3f);
+
+        rig.silence (length / 2);
+        rig.silence (length);
+        EXPECT_NEAR (ramp.current, c.to, std::abs (c.to - c.from) * 1.0e-5f);
+
+        // Rounding may leave it a hair short; it lands exactly instead of creeping on forever.
+        for (int i = 0; i < 5 && ramp.current != c.to; ++i)
+            rig.silence (64);
+
+        EXPECT_EQ (ramp.current, c.to);
+    }
+
+    // The modulation depth keeps its own target: "modAmt" x 0.0025.
+    EngineRig rig (48000.0);
+    rig.set ("modAmt", 1.0f);
+    rig.silence (480);
+    EXPECT_FLOAT_EQ (rig.delay().modAmtRamp.target, 0.0025f);
+    EXPECT_FLOAT_EQ (rig.delay().modAmtRamp.current, 0.0025f);
+}
+
+TEST (EngineBlock, RampsLandOnTargetsThatSinglePrecisionCannotStepTo)
+{
+    // 20000 Hz moving to 19999.99 over 2205 samples: the step is far below one unit in the last place.
+    ParamRamp ramp;
+    ramp.current = 20000.0f;
+    ramp.setStepFor (19999.998f, 2205.0f);
+    ramp.advance (19999.998f);
+    EXPECT_EQ (ramp.current, 19999.998f);
+
+    // An ordinary step moves by exactly the step and lands on the goal when it would pass it.
+    ramp.current = 0.0f;
+    ramp.setStepFor (1.0f, 4.0f);
+    ramp.advance (1.0f);
+    EXPECT_FLOAT_EQ (ramp.current, 0.25f);
+    ramp.advance (1.0f);
+    ramp.advance (1.0f);
+    ramp.advance (1.0f);
+    EXPECT_EQ (ramp.current, 1.0f);
+
+    // A huge delay target with a small remaining distance lands instead of stalling.
+    ramp.current = 262000.0f;
+    ramp.target = 262000.01f;
+    ramp.step = 1.0e-6f;
+    ramp.advance();
+    EXPECT_EQ (ramp.current, ramp.target);
+}
+
+TEST (EngineBlock, CutFilterMixesAndLimits)
+{
+    const struct
+    {
+        double rate;
+        float lowCut, highCut;
+        float storedLow, storedHigh, lowMix, highMix;
+    } cases[] = {
+        { 44100.0, 25.0f, 20000.0f, 25.0f, 20000.0f, 0.5f, 0.0f },
+        { 44100.0, 20.0f, 19000.0f, 20.0f, 19000.0f, 0.0f, 0.5f },
+        { 44100.0, 30.0f, 18000.0f, 30.0f, 18000.0f, 1.0f, 1.0f },
+        { 44100.0, 10.0f, 1000.0f, 20.0f, 1000.0f, 0.0f, 1.0f },
+        { 32000.0, 400.0f, 20000.0f, 400.0f, 15238.095f, 1.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lowCut);
+        EngineRig rig (c.rate);
+        rig.set ("lowCut", c.lowCut);
+        rig.set ("highCut", c.highCut);
+        rig.silence (16);
+        const auto& p = rig.processor.liveParams;
+        EXPECT_FLOAT_EQ (p.lowCut, c.storedLow);
+        EXPECT_FLOAT_EQ (p.highCut, c.storedHigh);
+        EXPECT_FLOAT_EQ (p.lowCutMix, c.lowMix);
+        EXPECT_FLOAT_EQ (p.highCutMix, c.highMix);
+    }
+}
+
+TEST (EngineBlock, DuckingCoefficients)
+{
+    EngineRig rig (44100.0);
+
+    const struct
+    {
+        float attack, release;
+    } cases[] = { { 0.5f, 0.5f }, { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.25f, 0.75f } };
+
+    const auto expected = [] (float knob)
+    { return knob == 0.0f ? 0.0f : std::exp (-0.99967235f / (knob * 200.0f * 44100.0f * 0.001f)); };
+
+    for (const auto& c : cases)
+    {
+        rig.set ("duckAttack", c.attack);
+        rig.set ("duckRelease", c.release);
+        rig.silence (8);
+
+        for (const auto* f : { &rig.delay().channelL.follower, &rig.delay().channelR.follower })
+        {
+            EXPECT_FLOAT_EQ (f->attack, expected (c.attack));
+            EXPECT_FLOAT_EQ (f->release, expected (c.release));
+        }
+    }
+
+    // 100 ms: a step decays to 36.8 % after 4410 samples.
+    EXPECT_NEAR (std::pow (expected (0.5f), 4410.0f), 0.368f, 1.0e-3f);
+}
+
+TEST (EngineBlock, OnOffChangesStartTheGlides)
+{
+    EngineRig rig;
+    rig.settle();
+    auto& d = rig.delay();
+
+    rig.set ("diffAmt", 0.5f);
+    rig.silence (1);
+    EXPECT_TRUE (d.channelL.diffusion.fading);
+    EXPECT_TRUE (d.channelR.diffusion.fading);
+    EXPECT_TRUE (d.channelL.feedbackFade.fading);
+    EXPECT_TRUE (d.channelR.mixFade.fading);
+    EXPECT_FALSE (d.channelL.reverseDiffusion.fading);
+    EXPECT_TRUE (d.diffusionOn);
+
+    rig.silence (2000); // the glides end after 3 ms
+    EXPECT_FALSE (d.channelL.feedbackFade.fading);
+
+    // Post-distortion toggled while there is no distortion starts nothing.
+    rig.set ("postDist", 1.0f);
+    rig.silence (1);
+    EXPECT_FALSE (d.channelL.feedbackFade.fading);
+
+    rig.set ("distortion", 0.5f);
+    rig.silence (2000);
+    rig.set ("postDist", 0.0f);
+    rig.silence (1);
+    EXPECT_TRUE (d.channelL.mixFade.fading);
+
+    // 0.00001 and below count as off.
+    rig.silence (2000);
+    rig.set ("diffAmt", 0.00001f);
+    rig.silence (1);
+    EXPECT_FALSE (d.diffusionOn);
+}
+
+TEST (EngineBlock, NonFiniteParameterValuesReadAsDefaults)
+{
+    EngineRig rig;
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    for (const auto* id : { "tape", "diffAmt", "diffSize", "duck", "duckAttack", "duckRelease", "feedback", "modAmt",
+                            "modRate", "timeMs", "dry", "wet", "distortion", "lowCut", "highCut", "spread",
+                            "echoOffset", "timeNrm", "mode", "distFunction", "diffQuality", "fdbFil", "ms",
+                            "pipo", "mono", "bypassAll" })
+        rig.set (id, nan);
+
+    rig.set ("postDist", inf);
+    rig.set ("nrm", -inf);
+
+    rig.settle();
+    auto out = rig.render (impulse (70000), impulse (70000), 1024);
+    EXPECT_TRUE (allFinite (out));
+
+    const auto& p = rig.processor.liveParams;
+    EXPECT_FLOAT_EQ (p.feedback, 0.5f);
+    EXPECT_FLOAT_EQ (p.timeMs, 1.0f);
+    EXPECT_FLOAT_EQ (p.dry, 1.0f);
+    EXPECT_FLOAT_EQ (p.lowCut, 20.0f);
+    EXPECT_FLOAT_EQ (p.highCut, 20000.0f);
+    EXPECT_FLOAT_EQ (p.duckAttack, 0.5f);
+    EXPECT_EQ (p.mode, 1);
+    EXPECT_EQ (p.diffQuality, 8);
+    EXPECT_TRUE (p.ms);
+    EXPECT_FALSE (p.postDist);
+    EXPECT_FALSE (p.nrm);
+    EXPECT_FALSE (p.mono);
+
+    // And the defaults sound like the defaults: the first echo after one second.
+    EXPECT_NEAR (out.getSample (0, 44102), 0.5f, 3.0e-3f);
+}
+
+TEST (EngineBlock, RightChannelFollowsTheBlocksOwnChannelCount)
+{
+    // Prepared for stereo, handed a one-channel block: both sides use channel 0, nothing beyond it.
+    EngineRig rig;
+    rig.settle();
+
+    juce::AudioBuffer<float> one (1, 512);
+    one.clear();
+    one.setSample (0, 0, 0.5f);
+    rig.process (one);
+
+    EXPECT_EQ (rig.delay().channelL.output, rig.delay().channelR.output);
+    EXPECT_FLOAT_EQ (one.getSample (0, 0), 0.5f);
+    EXPECT_TRUE (allFinite (one));
+}
+
+TEST (EngineBlock, HostPositionAlignsReverseSegmentsAndChaos)
+{
+    EngineRig rig (44100.0);
+    rig.setSync ("nrm", 2); // 22050 samples, no truncation drift
+    rig.set ("mode", 3.0f);
+    rig.settle();
+
+    rig.playHead.info.setIsPlaying (true);
+    rig.playHead.info.setTimeInSamples (22050 * 7 + 100);
+    rig.silence (1);
+    // 100 at the block start, one sample read since.
+    EXPECT_EQ (rig.delay().channelL.reverseLine.segmentCount, 101);
+    EXPECT_EQ (rig.delay().channelR.reverseLine.segmentCount, 101);
+
+    // Pre-roll: a negative position still lands inside a segment.
+    rig.playHead.info.setTimeInSamples (-1000);
+    rig.silence (1);
+    EXPECT_EQ (rig.delay().channelL.reverseLine.segmentCount, 22050 - 1000 + 1);
+
+    // At a transport start in chaos mode at song position 0 the offset starts at 0, rising.
+    rig.set ("mode", 4.0f);
+    rig.playHead.info.setIsPlaying (false);
+    rig.silence (1);
+    rig.playHead.info.setIsPlaying (true);
+    rig.playHead.info.setTimeInSamples (0);
+    rig.silence (1);
+    EXPECT_FLOAT_EQ (rig.delay().chaosOffset, 0.5f);
+    EXPECT_FALSE (rig.delay().chaosFalling);
+
+    // Started in the middle of the falling leg: the offset continues from there.
+    rig.playHead.info.setIsPlaying (false);
+    rig.silence (1);
+    rig.playHead.info.setIsPlaying (true);
+    rig.playHead.info.setTimeInSamples (2 * 22050 + 100); // 100 samples into the fall
+    rig.silence (1);
+    EXPECT_TRUE (rig.delay().chaosFalling);
+    EXPECT_FLOAT_EQ (rig.delay().chaosOffset, 22050.0f - 200.0f - 2.0f);
+
+    // Pre-roll in chaos mode: the locked offset stays within the cycle.
+    rig.playHead.info.setIsPlaying (false);
+    rig.silence (1);
+    rig.playHead.info.setIsPlaying (true);
+    rig.playHead.info.setTimeInSamples (-441);
+    rig.silence (1);
+    EXPECT_TRUE (rig.delay().chaosFalling);
+    EXPECT_FLOAT_EQ (rig.delay().chaosOffset, 22050.0f - (54684.0f - 44100.0f) * 2.0f - 2.0f);
+}
