@@ -166,7 +166,11 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
     if (! readRegularFile (file, maxPresetFileBytes, data) || data.isEmpty())
         return nullptr;
 
-    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize()).trim();
+
+    // JUCE's parser takes a file cut off inside its element for a complete element with fewer attributes
+    if (! text.startsWithChar ('<') || ! text.endsWithChar ('>'))
+        return nullptr;
 
     // preset files never carry a document type; one could name other files or expand entities without bound
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
