@@ -204,3 +204,25 @@ TEST_F (EditorButtonsTest, ReopeningTheEditorManyTimesKeepsTheProcessorsState)
     click (topBar().aButton);
     EXPECT_FLOAT_EQ (param ("feedback"), 0.7f);
 }
+
+TEST_F (EditorButtonsTest, SaveButtonsShowOnlyTheLooksCaption)
+{
+    // The look draws "Save" from the component ID; the button's own text must not be drawn over it
+    // (JUCE would draw it in white, which no scheme uses).
+    for (bool slotB : { false, true })
+    {
+        SCOPED_TRACE (slotB ? "slot B" : "slot A");
+        setParam (slotB ? "b" : "a", 1.0f);
+        auto& save = (slotB ? topBar().presetSelectorB : topBar().presetSelectorA).saveButton;
+        ASSERT_TRUE (save.isVisible());
+
+        const auto image = save.createComponentSnapshot (save.getLocalBounds());
+        int white = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getPerceivedBrightness() > 0.97f)
+                    ++white;
+
+        EXPECT_EQ (white, 0);
+    }
+}
