@@ -1,0 +1,234 @@
+// Split-testing slots: switching "a" or "b" on swaps two complete settings.
+#include "StateTestUtils.h"
+
+#include <functional>
+
+namespace
+{
+using namespace tavrel::test;
+using namespace tavrel::test::state;
+
+struct SwitchCase
+{
+    const char* name;
+    std::function<void (OstinelAudioProcessor&)> arrange;
+    std::function<void (OstinelAudioProcessor&)> act;
+    std::function<void (OstinelAudioProcessor&)> check;
+};
+
+void switchToB (OstinelAudioProcessor& p)
+{
+    setParameter (p.apvts, "b", 1.0f);
+    setParameter (p.apvts, "a", 0.0f); // what the editor does after the click
+}
+
+void switchToA (OstinelAudioProcessor& p)
+{
+    setParameter (p.apvts, "a", 1.0f);
+    setParameter (p.apvts, "b", 0.0f);
+}
+
+TEST (SplitTesting, SwitchTable)
+{
+    const std::vector<SwitchCase> cases {
+        { "fresh processor, b on: nothing moves, B is live",
+          [] (auto&) {},
+          switchToB,
+          [] (auto& p)
+          {
+              expectLiveEquals (p, defaultRecord(), "live");
+              expectRecordEquals (p.presetParamsA, defaultRecord(), "slot A");
+              EXPECT_FALSE (p.isAActive);
+              EXPECT_TRUE (p.needsRepaint);
+          } },
+
+        { "feedback 0.9 on A, b on: B's default is live, A keeps 0.9",
+          [] (auto& p) { setParameter (p.apvts, "feedback", 0.9f); },
+          switchToB,
+          [] (auto& p)
+          {
+              EXPECT_NEAR (live (p, "feedback"), 0.5f, 1e-6f);
+              EXPECT_NEAR (p.presetParamsA.feedback, 0.9f, 1e-6f);
+          } },
+
+        { "then a on: 0.9 is live again, B keeps 0.5",
+          [] (auto& p)
+          {
+              setParameter (p.apvts, "feedback", 0.9f);
+              switchToB (p);
+          },
+          switchToA,
+          [] (auto& p)
+          {
+              EXPECT_NEAR (live (p, "feedback"), 0.9f, 1e-6f);
+              EXPECT_NEAR (p.presetParamsB.feedback, 0.5f, 1e-6f);
+              EXPECT_TRUE (p.isAActive);
+          } },
+
+        { "a off with b off: nothing changes and no flag is raised",
+          [] (auto& p)
+          {
+              setParameter (p.apvts, "feedback", 0.9f);
+              p.presetParamsB = distinctRecord();
+              p.needsRepaint = false;
+          },
+          [] (auto& p) { setParameter (p.apvts, "a", 0.0f); },
+          [] (auto& p)
+          {
+              EXPECT_NEAR (live (p, "feedback"), 0.9f, 1e-6f);
+              expectRecordEquals (p.presetParamsB, distinctRecord(), "slot B");
+              EXPECT_FALSE (p.needsRepaint);
+              EXPECT_TRUE (p.isAActive);
+              EXPECT_EQ (live (p, "b"), 0.0f);
+          } },
+
+        { "the dry/wet lock does not protect dry and wet on a switch",
+          [] (auto& p)
+          {
+              p.lockDryWet = true;
+              auto r = defaultRecord();
+              r.dry = 0.25f;
+              r.wet = 0.75f;
+              p.presetParamsB = r;
+          },
+          switchToB,
+          [] (auto& p)
+          {
+              EXPECT_NEAR (live (p, "dry"), 0.25f, 1e-6f);
+              EXPECT_NEAR (live (p, "wet"), 0.75f, 1e-6f);
+              EXPECT_NEAR (p.presetParamsA.dry, 1.0f, 1e-6f);
+          } },
+
+        { "a on while A is already live overwrites B with the live values",
+          [] (auto& p)
+          {
+              p.presetParamsA = distinctRecord (1);
+              p.presetParamsB = distinctRecord (2);
+              setLive (p, distinctRecord (3));
+              setParameter (p.apvts, "a", 0.0f); // host automation, no editor: b stays off
+          },
+          [] (auto& p) { setParameter (p.apvts, "a", 1.0f); },
+          [] (auto& p)
+          {
+              expectLiveEquals (p, distinctRecord (1), "live");
+              expectRecordEquals (p.presetParamsB, distinctRecord (3), "slot B");
+              EXPECT_TRUE (p.isAActive);
+          } },
+
+        { "the mode follows the slot",
+          [] (auto& p)
+          {
+              auto r = defaultRecord();
+              r.mode = 3;
+              p.presetParamsB = r;
+              p.needsRepaint = false;
+          },
+          switchToB,
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.currentMode.load(), 3);
+              EXPECT_EQ (live (p, "mode"), 3.0f);
+              EXPECT_TRUE (p.needsRepaint);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OstinelAudioProcessor p;
+        c.arrange (p);
+        c.act (p);
+        c.check (p);
+    }
+}
+
+TEST (SplitTesting, SwitchingSwapsAllThirtyOneParametersBothWays)
+{
+    OstinelAudioProcessor p;
+    setLive (p, distinctRecord (0));
+    p.presetParamsB = distinctRecord (1);
+
+    switchToB (p);
+    expectLiveEquals (p, distinctRecord (1), "B live");
+    expectRecordEquals (p.presetParamsA, distinctRecord (0), "A waiting");
+    EXPECT_EQ (p.currentMode.load(), distinctRecord (1).mode);
+
+    switchToA (p);
+    expectLiveEquals (p, distinctRecord (0), "A live again");
+    expectRecordEquals (p.presetParamsB, distinctRecord (1), "B waiting");
+    EXPECT_EQ (p.currentMode.load(), distinctRecord (0).mode);
+
+    // "a", "b" and "bypassAll" belong to no slot.
+    EXPECT_EQ (live (p, "a"), 1.0f);
+    EXPECT_EQ (live (p, "b"), 0.0f);
+    EXPECT_EQ (live (p, "bypassAll"), 0.0f);
+}
+
+TEST (SplitTesting, SavePresetParamsStoresPlainValuesInTheirOwnTypes)
+{
+    OstinelAudioProcessor p;
+    setLive (p, distinctRecord (2));
+
+    OstinelAudioProcessor::PresetParams r {};
+    p.savePresetParams (r);
+    expectRecordEquals (r, distinctRecord (2), "saved");
+}
+
+TEST (SplitTesting, SetParamValueUsesEachParametersOwnRange)
+{
+    OstinelAudioProcessor p;
+    const struct
+    {
+        const char* id;
+        float value;
+        float normalised;
+    } cases[] {
+        { "lowCut", 1000.0f, std::log (50.0f) / std::log (1000.0f) }, // about 0.566 on the log range
+        { "mode", 3.0f, 0.5f },
+        { "spread", -1.0f, 0.0f },
+        { "feedback", 2.0f, 1.0f }, // out of range: clamped
+        { "highCut", 5.0f, 0.0f },
+        { "diffQuality", 1.0f, 0.0f },
+        { "pipo", 1.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        p.setParamValue (c.id, c.value);
+        EXPECT_NEAR (p.apvts.getParameter (c.id)->getValue(), c.normalised, 1e-5f);
+    }
+    EXPECT_EQ (p.currentMode.load(), 3);
+}
+
+TEST (SplitTesting, SetParamValueIgnoresUnknownIdsAndNonFiniteValues)
+{
+    OstinelAudioProcessor p;
+    setLive (p, distinctRecord());
+    const auto before = Snapshot::of (p);
+
+    p.setParamValue ("noSuchParameter", 0.5f); // asserts in a debugger, does nothing otherwise
+    p.setParamValue ({}, 0.5f);
+
+    for (const auto* id : { "feedback", "lowCut", "spread", "mode", "mono" })
+        for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() })
+            p.setParamValue (id, bad);
+
+    EXPECT_TRUE (Snapshot::of (p) == before);
+}
+
+TEST (SplitTesting, ParameterChangedIgnoresOtherParameters)
+{
+    OstinelAudioProcessor p;
+    p.presetParamsB = distinctRecord();
+    p.needsRepaint = false;
+
+    p.parameterChanged ("feedback", 1.0f);
+    p.parameterChanged ("bypassAll", 1.0f);
+
+    EXPECT_FALSE (p.needsRepaint);
+    EXPECT_TRUE (p.isAActive);
+    expectLiveEquals (p, defaultRecord(), "live");
+}
+} // namespace
