@@ -19,7 +19,7 @@ float measured (const juce::Font& font, const juce::String& text)
 }
 } // namespace
 
-TEST (SimpleDropdownLook, FitTextLeavesFittingTextAlone)
+TEST (KvSimpleDropdownLook, FitTextLeavesFittingTextAlone)
 {
     KV::SimpleDropdownLook look (KV::SimpleDropdownLook::Style::outline, juce::Justification::left, false);
     const juce::Font font (16.0f);
@@ -31,7 +31,7 @@ TEST (SimpleDropdownLook, FitTextLeavesFittingTextAlone)
     EXPECT_FLOAT_EQ (width, measured (font, "Electric Piano"));
 }
 
-TEST (SimpleDropdownLook, FitTextDropsOneCharacterPerTryBehindThreeDots)
+TEST (KvSimpleDropdownLook, FitTextDropsOneCharacterPerTryBehindThreeDots)
 {
     KV::SimpleDropdownLook look (KV::SimpleDropdownLook::Style::outline, juce::Justification::left, false);
     const juce::Font font (16.0f);
@@ -58,7 +58,7 @@ TEST (SimpleDropdownLook, FitTextDropsOneCharacterPerTryBehindThreeDots)
     }
 }
 
-TEST (SimpleDropdownLook, FitTextStopsAtThreeDotsWhenNothingFits)
+TEST (KvSimpleDropdownLook, FitTextStopsAtThreeDotsWhenNothingFits)
 {
     KV::SimpleDropdownLook look (KV::SimpleDropdownLook::Style::outline, juce::Justification::left, false);
     const juce::Font font (16.0f);
@@ -72,7 +72,7 @@ TEST (SimpleDropdownLook, FitTextStopsAtThreeDotsWhenNothingFits)
     }
 }
 
-TEST (SimpleDropdownLook, OutlineBoxHasNoFillAndFilledBoxNoOutline)
+TEST (KvSimpleDropdownLook, OutlineBoxHasNoFillAndFilledBoxNoOutline)
 {
     juce::ComboBox box;
     box.setSize (160, 40);
@@ -105,7 +105,7 @@ TEST (SimpleDropdownLook, OutlineBoxHasNoFillAndFilledBoxNoOutline)
     box.setLookAndFeel (nullptr);
 }
 
-TEST (SimpleDropdownLook, ArrowsAreDrawnOnlyWhenAskedFor)
+TEST (KvSimpleDropdownLook, ArrowsAreDrawnOnlyWhenAskedFor)
 {
     juce::ComboBox box;
     box.setSize (700, 40);
@@ -128,7 +128,7 @@ TEST (SimpleDropdownLook, ArrowsAreDrawnOnlyWhenAskedFor)
     }
 }
 
-TEST (SimpleDropdownLook, LabelIsLeftJustifiedWhateverTheItemJustification)
+TEST (KvSimpleDropdownLook, LabelIsLeftJustifiedWhateverTheItemJustification)
 {
     KV::SimpleDropdownLook look (KV::SimpleDropdownLook::Style::outline, juce::Justification::centred, false);
     juce::ComboBox box;
@@ -143,7 +143,7 @@ TEST (SimpleDropdownLook, LabelIsLeftJustifiedWhateverTheItemJustification)
     EXPECT_EQ (look.justification, juce::Justification::centred);
 }
 
-TEST (SimpleDropdownLook, SubmenusAreAsWideAsTheLastBox)
+TEST (KvSimpleDropdownLook, SubmenusAreAsWideAsTheLastBox)
 {
     KV::SimpleDropdownLook look (KV::SimpleDropdownLook::Style::outline, juce::Justification::left, false);
     look.lastBoxWidth = 333;
@@ -158,7 +158,7 @@ TEST (SimpleDropdownLook, SubmenusAreAsWideAsTheLastBox)
     EXPECT_EQ (width, 57); // the box's own menu keeps JUCE's width
 }
 
-TEST (SimpleDropdownLook, MenuOptionsFollowTheBox)
+TEST (KvSimpleDropdownLook, MenuOptionsFollowTheBox)
 {
     KV::SimpleDropdownLook look (KV::SimpleDropdownLook::Style::outline, juce::Justification::left, false);
     look.popupDirection = juce::PopupMenu::Options::PopupDirection::upwards;
@@ -174,7 +174,7 @@ TEST (SimpleDropdownLook, MenuOptionsFollowTheBox)
     EXPECT_EQ (options.getPreferredPopupDirection(), juce::PopupMenu::Options::PopupDirection::upwards);
 }
 
-TEST (SimpleButtonLook, OutlinedAndDarkStylesAndTheOnState)
+TEST (KvSimpleButtonLook, OutlinedAndDarkStylesAndTheOnState)
 {
     juce::TextButton button; // no text, so only the look's drawing shows
     button.setSize (120, 40);
@@ -208,7 +208,7 @@ TEST (SimpleButtonLook, OutlinedAndDarkStylesAndTheOnState)
     button.setLookAndFeel (nullptr);
 }
 
-TEST (SimpleButtonLook, ToggleStateAndPressDecideTheFill)
+TEST (KvSimpleButtonLook, ToggleStateAndPressDecideTheFill)
 {
     KV::SimpleButtonLook look;
     look.accentColour = juce::Colours::red;
@@ -223,7 +223,7 @@ TEST (SimpleButtonLook, ToggleStateAndPressDecideTheFill)
     toggle.setLookAndFeel (nullptr);
 }
 
-TEST (PathData, ShapesLoadAtTheirDocumentedExtents)
+TEST (KvPathData, ShapesLoadAtTheirDocumentedExtents)
 {
     EXPECT_EQ (sizeof (KV::PathData::arrows), 228u);
     EXPECT_EQ (sizeof (KV::PathData::menuArrowPathData), 116u);
@@ -250,7 +250,7 @@ TEST (PathData, ShapesLoadAtTheirDocumentedExtents)
     EXPECT_FALSE (menuArrow.contains (5.0f, 1.0f)); // points right: narrow at the right
 }
 
-TEST (FontDaysOne, OneSharedFontAtTheLastHeightWithoutSqueezing)
+TEST (KvFontDaysOne, OneSharedFontAtTheLastHeightWithoutSqueezing)
 {
     juce::Font::setDefaultMinimumHorizontalScaleFactor (0.7f);
 
@@ -266,7 +266,7 @@ TEST (FontDaysOne, OneSharedFontAtTheLastHeightWithoutSqueezing)
     EXPECT_GT (second.getStringWidthFloat ("Tavrel"), 0.0f);
 }
 
-TEST (SpareComponents, OverlayPanelDimsAndHidesOnAClickBesideTheBox)
+TEST (KvSpareComponents, OverlayPanelDimsAndHidesOnAClickBesideTheBox)
 {
     KV::OverlayPanel panel;
     panel.widthRatio = 10.0f;
@@ -300,7 +300,7 @@ TEST (SpareComponents, OverlayPanelDimsAndHidesOnAClickBesideTheBox)
     EXPECT_FALSE (childClicks);
 }
 
-TEST (SpareComponents, WrapperChildFillsItAndBasicSliderFollowsItsParameter)
+TEST (KvSpareComponents, WrapperChildFillsItAndBasicSliderFollowsItsParameter)
 {
     KV::ComponentWrapper wrapper;
     auto child = std::make_unique<juce::Component>();

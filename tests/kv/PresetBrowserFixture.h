@@ -7,7 +7,7 @@ namespace kvtest
 
 /** A preset browser over the plug-in's parameters, in a HOME of its own, with the slot's variables and
     the after-load callback observable. The browser is built by makeBrowser(), after the files a test needs. */
-class PresetBrowserTest : public ::testing::Test
+class KvPresetBrowser : public ::testing::Test
 {
 protected:
     void TearDown() override { browser.reset(); }
@@ -20,6 +20,7 @@ protected:
         browser = std::make_unique<KV::PresetSelector> ("Tavrel", host.apvts, ids, presetName, presetPath, presetId,
                                                         "1.2.1", [this] { ++loads; }, "preset_");
         browser->setPrompts (std::make_unique<RecordingPrompts> (prompts));
+        browser->setStateLock (&stateLock);
         browser->setBounds (0, 0, 429, 26);
 
         if (! keepTimerRunning)
@@ -77,6 +78,7 @@ protected:
     juce::String presetName { "-init-" };
     juce::String presetPath;
     int presetId = 1;
+    juce::CriticalSection stateLock; // as the processor guards the three variables against the host's threads
     int loads = 0;
     std::shared_ptr<RecordingPrompts::Log> prompts = std::make_shared<RecordingPrompts::Log>();
     std::unique_ptr<KV::PresetSelector> browser;

@@ -3,7 +3,7 @@
 
 using namespace kvtest;
 
-TEST_F (PresetBrowserTest, ConstructionMakesTheUserFolderAndAnInitOnlyMenu)
+TEST_F (KvPresetBrowser, ConstructionMakesTheUserFolderAndAnInitOnlyMenu)
 {
     EXPECT_FALSE (presets().exists());
     auto& b = makeBrowser (true);
@@ -20,7 +20,7 @@ TEST_F (PresetBrowserTest, ConstructionMakesTheUserFolderAndAnInitOnlyMenu)
     EXPECT_EQ (&b.saveButton.getLookAndFeel(), &b.buttonLook);
 }
 
-TEST_F (PresetBrowserTest, MenuNumbersPresetsAcrossCategoriesIncludingAnEmptyOne)
+TEST_F (KvPresetBrowser, MenuNumbersPresetsAcrossCategoriesIncludingAnEmptyOne)
 {
     addPreset ("Bass/Sub.kvpreset");
     addPreset ("Bass/Growl.kvpreset");
@@ -40,7 +40,7 @@ TEST_F (PresetBrowserTest, MenuNumbersPresetsAcrossCategoriesIncludingAnEmptyOne
     EXPECT_EQ (b.getMenuFile (1), juce::File());
 }
 
-TEST (PresetBrowserStepping, TargetsWrapAroundAndSkipInit)
+TEST (KvPresetBrowserStepping, TargetsWrapAroundAndSkipInit)
 {
     struct Case { int current, numItems, next, previous; };
     const Case cases[] = {
@@ -60,7 +60,7 @@ TEST (PresetBrowserStepping, TargetsWrapAroundAndSkipInit)
     }
 }
 
-TEST_F (PresetBrowserTest, ArrowsLoadThePresetsInTurn)
+TEST_F (KvPresetBrowser, ArrowsLoadThePresetsInTurn)
 {
     addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
     addPreset ("Set/Beta.kvpreset", { { "feedback", "0.2" } });
@@ -89,7 +89,7 @@ TEST_F (PresetBrowserTest, ArrowsLoadThePresetsInTurn)
     EXPECT_EQ (b.presetBox.getTextWhenNothingSelected(), "Beta");
 }
 
-TEST_F (PresetBrowserTest, StepsInAnEmptyFolder)
+TEST_F (KvPresetBrowser, StepsInAnEmptyFolder)
 {
     auto& b = makeBrowser();
     set ("feedback", 0.9f);
@@ -105,7 +105,7 @@ TEST_F (PresetBrowserTest, StepsInAnEmptyFolder)
     EXPECT_NEAR (param ("feedback"), 0.5f, 1e-6f);
 }
 
-TEST_F (PresetBrowserTest, MarkerFollowsChangesBeyondTheThreshold)
+TEST_F (KvPresetBrowser, MarkerFollowsChangesBeyondTheThreshold)
 {
     addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.3" }, { "lowCut", "100.0" } });
     auto& b = makeBrowser (true);
@@ -140,7 +140,7 @@ TEST_F (PresetBrowserTest, MarkerFollowsChangesBeyondTheThreshold)
     EXPECT_TRUE (pumpUntil ([&] { return presetName == "Alpha"; }, 1000));
 }
 
-TEST_F (PresetBrowserTest, FreshlyLoadedPresetWithOutOfRangeValuesIsNotMarked)
+TEST_F (KvPresetBrowser, FreshlyLoadedPresetWithOutOfRangeValuesIsNotMarked)
 {
     addPreset ("Set/Wild.kvpreset", { { "mode", "7.0" }, { "spread", "0.123" }, { "timeNrm", "2.4" } });
     auto& b = makeBrowser();
@@ -151,7 +151,7 @@ TEST_F (PresetBrowserTest, FreshlyLoadedPresetWithOutOfRangeValuesIsNotMarked)
     EXPECT_EQ (presetName, "Wild");
 }
 
-TEST_F (PresetBrowserTest, InitReferenceStandsForTheDefaults)
+TEST_F (KvPresetBrowser, InitReferenceStandsForTheDefaults)
 {
     auto& b = makeBrowser();
     b.initialize();
@@ -163,7 +163,7 @@ TEST_F (PresetBrowserTest, InitReferenceStandsForTheDefaults)
     EXPECT_EQ (presetName, "-init-*");
 }
 
-TEST_F (PresetBrowserTest, InitializeRelinksByPathThenByNumber)
+TEST_F (KvPresetBrowser, InitializeRelinksByPathThenByNumber)
 {
     const auto alpha = addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
     const auto bak = addPreset ("Set/Bass.kvpreset.bak", { { "feedback", "0.2" } });
@@ -210,7 +210,7 @@ TEST_F (PresetBrowserTest, InitializeRelinksByPathThenByNumber)
     }
 }
 
-TEST_F (PresetBrowserTest, KeptNameWithoutReferenceIsMarkedOnceSettingsDiffer)
+TEST_F (KvPresetBrowser, KeptNameWithoutReferenceIsMarkedOnceSettingsDiffer)
 {
     presetId = 5;
     presetName = "Lost";
@@ -222,7 +222,7 @@ TEST_F (PresetBrowserTest, KeptNameWithoutReferenceIsMarkedOnceSettingsDiffer)
     EXPECT_EQ (presetName, "Lost*");
 }
 
-TEST_F (PresetBrowserTest, LayoutOfTheTopBarsBrowser)
+TEST_F (KvPresetBrowser, LayoutOfTheTopBarsBrowser)
 {
     auto& b = makeBrowser();
     b.arrowsWidthRatio = 6.5f;
@@ -237,7 +237,7 @@ TEST_F (PresetBrowserTest, LayoutOfTheTopBarsBrowser)
     EXPECT_EQ (b.nextPresetButton.getBounds(), juce::Rectangle<int> (313, 7, 25, 12));
 }
 
-TEST_F (PresetBrowserTest, LongNamesAreShownShortenedButKeptInFull)
+TEST_F (KvPresetBrowser, LongNamesAreShownShortenedButKeptInFull)
 {
     auto& b = makeBrowser();
     b.dropdownLook.itemFont = juce::Font (18.0f);
@@ -253,4 +253,27 @@ TEST_F (PresetBrowserTest, LongNamesAreShownShortenedButKeptInFull)
     // and it paints without a display
     const auto image = b.createComponentSnapshot (b.getLocalBounds());
     EXPECT_EQ (image.getWidth(), 429);
+}
+
+TEST_F (KvPresetBrowser, HoldsTheOwnersLockWhileItTouchesTheLentVariables)
+{
+    auto& b = makeBrowser();
+    set ("tape", 0.5f);
+
+    juce::WaitableEvent held;
+    std::atomic<bool> released { false };
+
+    std::thread hostThread ([&]
+    {
+        const juce::ScopedLock sl (stateLock);
+        held.signal();
+        juce::Thread::sleep (200);
+        released = true;
+    });
+
+    held.wait();
+    b.timerCallback(); // must wait for the host's thread to let go
+    EXPECT_TRUE (released.load());
+    EXPECT_EQ (presetName, "-init-*");
+    hostThread.join();
 }

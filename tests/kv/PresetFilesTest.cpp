@@ -7,13 +7,13 @@
 using namespace kvtest;
 namespace PF = KV::PresetFiles;
 
-TEST (PresetFiles, FolderLiesInTheUsersConfigFolderOnLinux)
+TEST (KvPresetFiles, FolderLiesInTheUsersConfigFolderOnLinux)
 {
     ScopedTestHome home;
     EXPECT_EQ (PF::getPresetFolderPath ("Tavrel"), home.dir.getFullPathName() + "/.config/Korvane/Tavrel/Presets");
 }
 
-TEST (PresetFiles, DisplayNames)
+TEST (KvPresetFiles, DisplayNames)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "Bass.kvpreset", "Bass" },
@@ -28,7 +28,7 @@ TEST (PresetFiles, DisplayNames)
         EXPECT_EQ (PF::getDisplayName (juce::File ("/p").getChildFile (fileName), ".kvpreset"), shown) << fileName;
 }
 
-TEST (PresetFiles, ExtensionIsAppendedOnlyWhenMissing)
+TEST (KvPresetFiles, ExtensionIsAppendedOnlyWhenMissing)
 {
     const juce::File folder ("/p/User");
     EXPECT_EQ (PF::withPresetExtension (folder.getChildFile ("Foo"), ".kvpreset"), folder.getChildFile ("Foo.kvpreset"));
@@ -38,7 +38,7 @@ TEST (PresetFiles, ExtensionIsAppendedOnlyWhenMissing)
     EXPECT_EQ (PF::withPresetExtension (juce::File(), ".kvpreset"), juce::File());
 }
 
-TEST (PresetFiles, StoredValuesThatAreNotFiniteTakeTheFallback)
+TEST (KvPresetFiles, StoredValuesThatAreNotFiniteTakeTheFallback)
 {
     const std::pair<const char*, float> cases[] = {
         { "0.25", 0.25f }, { "-1.0", -1.0f }, { "20000.0", 20000.0f }, { "3.0", 3.0f },
@@ -58,7 +58,7 @@ TEST (PresetFiles, StoredValuesThatAreNotFiniteTakeTheFallback)
     EXPECT_EQ (PF::readStoredValue (empty, "preset_feedback", 7.0f), 7.0f);
 }
 
-TEST (PresetFiles, WrittenFileHasTheFixedTextLayout)
+TEST (KvPresetFiles, WrittenFileHasTheFixedTextLayout)
 {
     ScopedTestHome home;
     juce::XmlElement xml ("xmlToSave");
@@ -84,7 +84,7 @@ TEST (PresetFiles, WrittenFileHasTheFixedTextLayout)
     EXPECT_EQ (home.dir.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
 }
 
-TEST (PresetFiles, ReplacingNeverWritesIntoTheOldFile)
+TEST (KvPresetFiles, ReplacingNeverWritesIntoTheOldFile)
 {
     ScopedTestHome home;
     const auto file = home.dir.getChildFile ("Keep.kvpreset");
@@ -101,7 +101,7 @@ TEST (PresetFiles, ReplacingNeverWritesIntoTheOldFile)
     EXPECT_TRUE (file.loadFileAsString().contains ("preset_tape=\"1.0\""));
 }
 
-TEST (PresetFiles, FailedWritesSayWhyAndLeaveNothingBehind)
+TEST (KvPresetFiles, FailedWritesSayWhyAndLeaveNothingBehind)
 {
     ScopedTestHome home;
     juce::XmlElement xml ("xmlToSave");
@@ -118,7 +118,7 @@ TEST (PresetFiles, FailedWritesSayWhyAndLeaveNothingBehind)
     EXPECT_TRUE (home.dir.findChildFiles (juce::File::findFiles, false, "*").isEmpty());
 }
 
-TEST (PresetFiles, ReadingAcceptsOnlySmallRegularWellFormedFiles)
+TEST (KvPresetFiles, ReadingAcceptsOnlySmallRegularWellFormedFiles)
 {
     ScopedTestHome home;
     const auto dir = home.dir;
@@ -151,7 +151,7 @@ TEST (PresetFiles, ReadingAcceptsOnlySmallRegularWellFormedFiles)
         EXPECT_EQ (PF::readPresetFile (file), nullptr) << file.getFileName();
 }
 
-TEST (PresetFiles, ReadingNeverFollowsADocumentTypeToOtherFiles)
+TEST (KvPresetFiles, ReadingNeverFollowsADocumentTypeToOtherFiles)
 {
     ScopedTestHome home;
     const auto secret = home.dir.getChildFile ("secret.dtd");
@@ -167,7 +167,7 @@ TEST (PresetFiles, ReadingNeverFollowsADocumentTypeToOtherFiles)
     EXPECT_EQ (PF::readPresetFile (internal), nullptr);
 }
 
-TEST (PresetFiles, ScanListsNestedFilesOnceAndSurvivesLinkCycles)
+TEST (KvPresetFiles, ScanListsNestedFilesOnceAndSurvivesLinkCycles)
 {
     ScopedTestHome home;
     const auto presets = home.presetFolder();

@@ -3,7 +3,7 @@
 
 using namespace kvtest;
 
-TEST_F (PresetBrowserTest, LoadingSetsEveryParameterFromItsAttributeOrDefault)
+TEST_F (KvPresetBrowser, LoadingSetsEveryParameterFromItsAttributeOrDefault)
 {
     // no "preset_feedback", a foreign root tag, a mode beyond its range
     addPreset ("Set/Odd.kvpreset", { { "tape", "0.25" }, { "mode", "7.0" }, { "lowCut", "5.0" }, { "highCut", "1000.0" },
@@ -32,7 +32,7 @@ TEST_F (PresetBrowserTest, LoadingSetsEveryParameterFromItsAttributeOrDefault)
     EXPECT_EQ (b.presetBox.getTextWhenNothingSelected(), "Odd");
 }
 
-TEST_F (PresetBrowserTest, NonFiniteValuesTakeTheDefault)
+TEST_F (KvPresetBrowser, NonFiniteValuesTakeTheDefault)
 {
     addPreset ("Set/Broken.kvpreset", { { "feedback", "nan" }, { "tape", "inf" }, { "highCut", "1e400" },
                                         { "spread", "-inf" }, { "mode", "1e39" }, { "wet", "0.3" } });
@@ -59,7 +59,7 @@ TEST_F (PresetBrowserTest, NonFiniteValuesTakeTheDefault)
     EXPECT_EQ (presetName, "Broken");
 }
 
-TEST_F (PresetBrowserTest, LockKeepsDryAndWetButInitResetsThem)
+TEST_F (KvPresetBrowser, LockKeepsDryAndWetButInitResetsThem)
 {
     addPreset ("Set/Quiet.kvpreset", { { "dry", "0.2" }, { "wet", "0.4" }, { "feedback", "0.7" } });
     auto& b = makeBrowser();
@@ -92,7 +92,7 @@ TEST_F (PresetBrowserTest, LockKeepsDryAndWetButInitResetsThem)
     EXPECT_NEAR (param ("wet"), 0.4f, 1e-6f);
 }
 
-TEST_F (PresetBrowserTest, ChoosingTheLoadedPresetAgainDiscardsChanges)
+TEST_F (KvPresetBrowser, ChoosingTheLoadedPresetAgainDiscardsChanges)
 {
     addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.3" } });
     auto& b = makeBrowser();
@@ -108,7 +108,7 @@ TEST_F (PresetBrowserTest, ChoosingTheLoadedPresetAgainDiscardsChanges)
     EXPECT_EQ (presetName, "Alpha");
 }
 
-TEST_F (PresetBrowserTest, MenuItemsLoadTheFileTheyShowAfterTheFolderChanges)
+TEST_F (KvPresetBrowser, MenuItemsLoadTheFileTheyShowAfterTheFolderChanges)
 {
     addPreset ("Set/Bravo.kvpreset", { { "feedback", "0.2" } });
     addPreset ("Set/Charlie.kvpreset", { { "feedback", "0.3" } });
@@ -136,7 +136,7 @@ TEST_F (PresetBrowserTest, MenuItemsLoadTheFileTheyShowAfterTheFolderChanges)
     EXPECT_TRUE (prompts->errors[0].contains ("Bravo"));
 }
 
-TEST_F (PresetBrowserTest, UnreadableFilesLoadNothingAndChangeNothing)
+TEST_F (KvPresetBrowser, UnreadableFilesLoadNothingAndChangeNothing)
 {
     addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
     const auto empty = presets().getChildFile ("Set/Empty.kvpreset");
@@ -165,7 +165,7 @@ TEST_F (PresetBrowserTest, UnreadableFilesLoadNothingAndChangeNothing)
     EXPECT_EQ (prompts->errors.size(), 2);
 }
 
-TEST_F (PresetBrowserTest, SavedPresetAppearsInTheUserCategoryWithoutMarker)
+TEST_F (KvPresetBrowser, SavedPresetAppearsInTheUserCategoryWithoutMarker)
 {
     addPreset ("Set/Alpha.kvpreset");
     auto& b = makeBrowser();
@@ -199,7 +199,7 @@ TEST_F (PresetBrowserTest, SavedPresetAppearsInTheUserCategoryWithoutMarker)
     EXPECT_FALSE (xml->hasAttribute ("preset_bypassAll"));
 }
 
-TEST_F (PresetBrowserTest, LockedParametersAreSavedLikeAllOthers)
+TEST_F (KvPresetBrowser, LockedParametersAreSavedLikeAllOthers)
 {
     auto& b = makeBrowser();
     b.lockedParams = { "dry", "wet" };
@@ -210,7 +210,7 @@ TEST_F (PresetBrowserTest, LockedParametersAreSavedLikeAllOthers)
     EXPECT_NEAR (juce::parseXML (b.getUserFolder().getChildFile ("Locked.kvpreset"))->getDoubleAttribute ("preset_dry"), 0.3, 1e-6);
 }
 
-TEST_F (PresetBrowserTest, NameTypedWithoutExtensionGetsItAndIsListed)
+TEST_F (KvPresetBrowser, NameTypedWithoutExtensionGetsItAndIsListed)
 {
     auto& b = makeBrowser();
 
@@ -227,7 +227,7 @@ TEST_F (PresetBrowserTest, NameTypedWithoutExtensionGetsItAndIsListed)
     EXPECT_EQ (describeMenu(), "1:-init- [User: 2:Plain]");
 }
 
-TEST_F (PresetBrowserTest, ReplacingAFileTheDialogDidNotSeeAsksFirst)
+TEST_F (KvPresetBrowser, ReplacingAFileTheDialogDidNotSeeAsksFirst)
 {
     auto& b = makeBrowser();
     const auto existing = b.getUserFolder().getChildFile ("Foo.kvpreset");
@@ -252,7 +252,7 @@ TEST_F (PresetBrowserTest, ReplacingAFileTheDialogDidNotSeeAsksFirst)
     EXPECT_EQ (prompts->replaceQuestions.size(), 2);
 }
 
-TEST_F (PresetBrowserTest, FailedSaveIsShownAndChangesNothing)
+TEST_F (KvPresetBrowser, FailedSaveIsShownAndChangesNothing)
 {
     addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
     auto& b = makeBrowser();
@@ -273,7 +273,7 @@ TEST_F (PresetBrowserTest, FailedSaveIsShownAndChangesNothing)
     EXPECT_EQ (describeMenu(), menuBefore);
 }
 
-TEST_F (PresetBrowserTest, UserFolderThatCannotBeMadeIsShownWhenSaving)
+TEST_F (KvPresetBrowser, UserFolderThatCannotBeMadeIsShownWhenSaving)
 {
     // a plain file where the preset folder should be: no folder can be made below it
     presets().getParentDirectory().createDirectory();
@@ -288,7 +288,7 @@ TEST_F (PresetBrowserTest, UserFolderThatCannotBeMadeIsShownWhenSaving)
     EXPECT_EQ (describeMenu(), "1:-init-");
 }
 
-TEST_F (PresetBrowserTest, SaveOutsideTheCategoriesIsWrittenButNotLinked)
+TEST_F (KvPresetBrowser, SaveOutsideTheCategoriesIsWrittenButNotLinked)
 {
     auto& b = makeBrowser();
     const auto outside = home.dir.getChildFile ("Elsewhere.kvpreset");
@@ -301,7 +301,7 @@ TEST_F (PresetBrowserTest, SaveOutsideTheCategoriesIsWrittenButNotLinked)
     EXPECT_TRUE (presetPath.isEmpty());
 }
 
-TEST_F (PresetBrowserTest, RoundTripRestoresAll31SoundParameters)
+TEST_F (KvPresetBrowser, RoundTripRestoresAll31SoundParameters)
 {
     auto& b = makeBrowser();
     juce::Random random (1234);
@@ -338,7 +338,7 @@ TEST_F (PresetBrowserTest, RoundTripRestoresAll31SoundParameters)
     EXPECT_EQ (presetName, "Everything");
 }
 
-TEST_F (PresetBrowserTest, EmptyAfterLoadCallbackIsNeverCalled)
+TEST_F (KvPresetBrowser, EmptyAfterLoadCallbackIsNeverCalled)
 {
     addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
     // the constructor asserts in debug builds; a release build must still not throw

@@ -118,6 +118,8 @@ void PresetSelector::loadParamsFromXML (const juce::XmlElement& preset)
 
 void PresetSelector::timerCallback()
 {
+    const ScopedStateLock locked (stateLock);
+
     if (differsFromLastLoadedPreset())
     {
         if (! presetName.endsWith ("*"))
@@ -155,6 +157,8 @@ bool PresetSelector::differsFromLastLoadedPreset() const
 
 void PresetSelector::initialize()
 {
+    const ScopedStateLock locked (stateLock);
+
     updatePresetsList(); // numbers must match the menu as the folder is now
 
     const auto unlink = [this]
@@ -210,6 +214,8 @@ void PresetSelector::initialize()
 
 void PresetSelector::updatePresetName (bool addStar, bool removeStar)
 {
+    const ScopedStateLock locked (stateLock);
+
     if (addStar && ! presetName.endsWith ("*"))
         presetName << "*";
 
@@ -262,6 +268,14 @@ void PresetSelector::presetChosen()
     if (id == 0)
         return;
 
+    // the owner's callback runs without the state lock held
+    if (applyChoice (id) && onPresetLoaded != nullptr)
+        onPresetLoaded();
+}
+
+bool PresetSelector::applyChoice (int id)
+{
+    const ScopedStateLock locked (stateLock);
     const juce::ScopedValueSetter<bool> inHandler (handlingChoice, true);
 
     if (id == 1)
@@ -286,7 +300,7 @@ void PresetSelector::presetChosen()
 
             prompts->showError ("Preset not loaded",
                                 "\"" + chosenName + "\" " + (vanished ? "no longer exists." : "could not be read."));
-            return;
+            return false;
         }
 
         presetId = id;
@@ -297,9 +311,7 @@ void PresetSelector::presetChosen()
     }
 
     updatePresetName (false, false);
-
-    if (onPresetLoaded != nullptr)
-        onPresetLoaded();
+    return true;
 }
 
 void PresetSelector::resetToDefaults()
@@ -337,11 +349,15 @@ int PresetSelector::getPreviousPresetId (int current, int numItems) noexcept
 
 void PresetSelector::selectPreviousPreset()
 {
+    const ScopedStateLock locked (stateLock);
+
     presetBox.setSelectedId (getPreviousPresetId (presetId, presetBox.getNumItems()), juce::sendNotificationAsync);
 }
 
 void PresetSelector::selectNextPreset()
 {
+    const ScopedStateLock locked (stateLock);
+
     presetBox.setSelectedId (getNextPresetId (presetId, presetBox.getNumItems()), juce::sendNotificationAsync);
 }
 
@@ -402,6 +418,8 @@ void PresetSelector::saveAs (const juce::File& chosenFile)
 
 bool PresetSelector::savePresetToFile (const juce::File& file)
 {
+    const ScopedStateLock locked (stateLock);
+
     juce::XmlElement preset ("xmlToSave");
 
     for (const auto& id : paramIds)

@@ -67,6 +67,10 @@ public:
     /** Replaces how failures and questions reach the user (alert windows by default). */
     void setPrompts (std::unique_ptr<PresetPrompts> newPrompts);
 
+    /** The lock with which the owner guards the lent name, path and number against its other threads
+        (the host's state calls); the browser holds it while it reads or changes them. nullptr for none. */
+    void setStateLock (const juce::CriticalSection* lock) noexcept   { stateLock = lock; }
+
     const juce::File& getPresetFolder() const noexcept             { return presetFolder; }
     const juce::File& getUserFolder() const noexcept               { return userFolder; }
     const juce::String& getPresetExtension() const noexcept        { return presetExtension; }
@@ -128,8 +132,17 @@ private:
     std::unique_ptr<PresetPrompts> prompts;
     bool handlingChoice = false;
     bool saveDialogOpen = false;
+    const juce::CriticalSection* stateLock = nullptr;
+
+    struct ScopedStateLock
+    {
+        explicit ScopedStateLock (const juce::CriticalSection* l) : lock (l)  { if (lock != nullptr) lock->enter(); }
+        ~ScopedStateLock()                                                     { if (lock != nullptr) lock->exit(); }
+        const juce::CriticalSection* lock;
+    };
 
     void presetChosen();
+    bool applyChoice (int id);
     void resetToDefaults();
     int findInMenu (const juce::File& file) const;
     bool differsFromLastLoadedPreset() const;
