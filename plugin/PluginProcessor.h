@@ -39,6 +39,7 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock; // single precision only; JUCE's double version stays
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
