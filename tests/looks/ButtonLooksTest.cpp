@@ -70,7 +70,9 @@ TEST_F (MultiOptLook, ShapeFillAndCaptionFollowTheButtonsRole)
                 EXPECT_PIXEL (image, 59, 13, s.divider ? background() : fill);
 
                 if (juce::String (s.id).isNotEmpty())
+                {
                     EXPECT_GT (countPixels (image, { 10, 0, 40, 26 }, captionColour), 5);
+                }
             }
         }
     }

@@ -210,7 +210,9 @@ TEST_F (ComboLook, FitTextToWidthShortensFromTheEnd)
             EXPECT_EQ (text.substring (0, kept), original.substring (0, kept));
 
             if (kept < original.length() - 3)
+            {
                 EXPECT_GT (widthOf (original.substring (0, kept + 1) + "..."), limit) << "one more character would fit";
+            }
         }
     }
 
