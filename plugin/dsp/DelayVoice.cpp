@@ -24,9 +24,13 @@ inline float blend (float processed, float original, float mix) noexcept
 inline float limitedShare (float s) noexcept { return s > 1.0f ? 1.0f : s; }
 } // namespace
 
-/** The per-sample voice. The mode, the feedback filters and where the distortion sits are block
-    constants, so each combination gets its own loop without branches on them. */
-template <int Mode, bool FeedbackFilters, int DistortionPlace>
+/** The per-sample voice. The mode, the feedback filters, where the distortion sits and whether any
+    ramp still moves are block constants, so each combination gets its own loop without branches on
+    them. */
+template <int Mode, bool FeedbackFilters, int DistortionPlace, bool RampsMove>
+#if defined(__GNUC__)
+__attribute__ ((flatten)) // the building blocks' per-sample steps belong inside this loop
+#endif
 static void runVoice (Delay& d, int numSamples, bool bypassAll,
                       PeakDetector& peakL, std::atomic<float>& levelL,
                       PeakDetector& peakR, std::atomic<float>& levelR) noexcept
@@ -51,6 +55,7 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
     const auto spreadScale = 10.0f * d.samplesPerMs;
     const auto diffusionOn = d.diffusionOn;
     const auto echoOffset = p.echoOffset;
+    const auto ducking = d.duckRamp.current != 0.0f || p.duck != 0.0f;
 
     for (int j = 0; j < numSamples; ++j)
     {
@@ -60,20 +65,23 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
         cl.input = xL;
         cr.input = xR;
 
-        // 2. Ramps.
-        d.delayTimeRamp.advance();
-        d.modAmtRamp.advance();
-        d.diffAmtRamp.advance (p.diffAmt);
-        d.diffSizeRamp.advance (p.diffSize);
-        d.distortionRamp.advance (p.distortion);
-        d.spreadRamp.advance (p.spread);
-        d.feedbackRamp.advance (p.feedback);
-        d.duckRamp.advance (p.duck);
-        d.lowCutRamp.advance (p.lowCut);
-        d.highCutRamp.advance (p.highCut);
-        d.tapeRamp.advance (p.tape);
-        d.dryRamp.advance (p.dry);
-        d.wetRamp.advance (p.wet);
+        // 2. Ramps (resting ramps stay where they are).
+        if constexpr (RampsMove)
+        {
+            d.delayTimeRamp.advance();
+            d.modAmtRamp.advance();
+            d.diffAmtRamp.advance (p.diffAmt);
+            d.diffSizeRamp.advance (p.diffSize);
+            d.distortionRamp.advance (p.distortion);
+            d.spreadRamp.advance (p.spread);
+            d.feedbackRamp.advance (p.feedback);
+            d.duckRamp.advance (p.duck);
+            d.lowCutRamp.advance (p.lowCut);
+            d.highCutRamp.advance (p.highCut);
+            d.tapeRamp.advance (p.tape);
+            d.dryRamp.advance (p.dry);
+            d.wetRamp.advance (p.wet);
+        }
 
         const auto delayTime = d.delayTimeRamp.current;
 
@@ -201,10 +209,20 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
             cr.wet += cr.reversed;
         }
 
-        // 16. Ducking by the input's level.
+        // 16. Ducking by the input's level. The followers always listen; with no ducking in the whole
+        // block their level is not needed (a depth of 0 leaves the echo as it is).
         d.duckDepth = d.duckRamp.current * 15.0f;
-        cl.wet *= 1.0f - std::min (cl.follower.process (cl.input) * d.duckDepth, 1.0f);
-        cr.wet *= 1.0f - std::min (cr.follower.process (cr.input) * d.duckDepth, 1.0f);
+
+        if (ducking)
+        {
+            cl.wet *= 1.0f - std::min (cl.follower.process (cl.input) * d.duckDepth, 1.0f);
+            cr.wet *= 1.0f - std::min (cr.follower.process (cr.input) * d.duckDepth, 1.0f);
+        }
+        else
+        {
+            cl.follower.listen (cl.input);
+            cr.follower.listen (cr.input);
+        }
 
         // 17. Post-distortion.
         if constexpr (shaping == Shaping::post)
@@ -238,15 +256,22 @@ namespace
 {
 using VoiceFunction = void (*) (Delay&, int, bool, PeakDetector&, std::atomic<float>&, PeakDetector&, std::atomic<float>&);
 
-template <int Mode>
+template <int Mode, bool RampsMove>
 constexpr VoiceFunction voiceFor (bool feedbackFilters, int distortionPlace) noexcept
 {
     constexpr VoiceFunction table[2][3] = {
-        { &runVoice<Mode, false, 0>, &runVoice<Mode, false, 1>, &runVoice<Mode, false, 2> },
-        { &runVoice<Mode, true, 0>, &runVoice<Mode, true, 1>, &runVoice<Mode, true, 2> },
+        { &runVoice<Mode, false, 0, RampsMove>, &runVoice<Mode, false, 1, RampsMove>, &runVoice<Mode, false, 2, RampsMove> },
+        { &runVoice<Mode, true, 0, RampsMove>, &runVoice<Mode, true, 1, RampsMove>, &runVoice<Mode, true, 2, RampsMove> },
     };
 
     return table[feedbackFilters ? 1 : 0][distortionPlace];
+}
+
+template <int Mode>
+constexpr VoiceFunction voiceFor (bool feedbackFilters, int distortionPlace, bool rampsMove) noexcept
+{
+    return rampsMove ? voiceFor<Mode, true> (feedbackFilters, distortionPlace)
+                     : voiceFor<Mode, false> (feedbackFilters, distortionPlace);
 }
 } // namespace
 
@@ -263,15 +288,24 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
     const auto distortionPlace = ! distortionOn ? 0 : (p.postDist ? 2 : 1);
     const auto mode = (p.mode >= 1 && p.mode <= 5) ? p.mode : 1;
 
+    // Once every ramp rests on its goal (the usual case between parameter changes), the loop
+    // skips them.
+    const auto rampsMove = ! (delayTimeRamp.restsOn (delayTimeRamp.target) && modAmtRamp.restsOn (modAmtRamp.target)
+                              && diffAmtRamp.restsOn (p.diffAmt) && diffSizeRamp.restsOn (p.diffSize)
+                              && distortionRamp.restsOn (p.distortion) && spreadRamp.restsOn (p.spread)
+                              && feedbackRamp.restsOn (p.feedback) && duckRamp.restsOn (p.duck)
+                              && lowCutRamp.restsOn (p.lowCut) && highCutRamp.restsOn (p.highCut)
+                              && tapeRamp.restsOn (p.tape) && dryRamp.restsOn (p.dry) && wetRamp.restsOn (p.wet));
+
     VoiceFunction voice = nullptr;
 
     switch (mode)
     {
-        case 2:  voice = voiceFor<2> (p.fdbFil, distortionPlace); break;
-        case 3:  voice = voiceFor<3> (p.fdbFil, distortionPlace); break;
-        case 4:  voice = voiceFor<4> (p.fdbFil, distortionPlace); break;
-        case 5:  voice = voiceFor<5> (p.fdbFil, distortionPlace); break;
-        default: voice = voiceFor<1> (p.fdbFil, distortionPlace); break;
+        case 2:  voice = voiceFor<2> (p.fdbFil, distortionPlace, rampsMove); break;
+        case 3:  voice = voiceFor<3> (p.fdbFil, distortionPlace, rampsMove); break;
+        case 4:  voice = voiceFor<4> (p.fdbFil, distortionPlace, rampsMove); break;
+        case 5:  voice = voiceFor<5> (p.fdbFil, distortionPlace, rampsMove); break;
+        default: voice = voiceFor<1> (p.fdbFil, distortionPlace, rampsMove); break;
     }
 
     voice (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);

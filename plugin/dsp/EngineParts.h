@@ -22,18 +22,15 @@ struct ParamRamp
         it, or when the step is too small to change `current` any more (large values in single precision). */
     void advance (float goal) noexcept
     {
+        // Branch-free: a block may move several ramps at once.
         const auto distance = goal - current;
-
-        if (std::abs (distance) > step)
-        {
-            const auto next = current + (distance > 0.0f ? step : -step);
-            current = (next == current) ? goal : next;
-        }
-        else
-        {
-            current = goal;
-        }
+        const auto next = current + (distance > 0.0f ? step : -step);
+        const auto lands = ! (std::abs (distance) > step) || next == current;
+        current = lands ? goal : next;
     }
+
+    /** True while the ramp rests on its goal: advancing it would change nothing. */
+    bool restsOn (float goal) const noexcept { return current == goal; }
 
     void advance() noexcept { advance (target); }
 };
@@ -95,15 +92,17 @@ struct EnvelopeFollower
     /** Feeds one input sample and returns the RMS level. */
     float process (float input) noexcept
     {
+        listen (input);
+        return std::sqrt (envelope);
+    }
+
+    /** Feeds one input sample without asking for the level. */
+    void listen (float input) noexcept
+    {
         const auto q = input * input;
         const auto c = q <= envelope ? release : attack;
-        auto e = (envelope - q) * c + q;
-
-        if (std::abs (e) < 1.17549435e-38f)
-            e = 0.0f;
-
-        envelope = e;
-        return std::sqrt (e);
+        const auto e = (envelope - q) * c + q;
+        envelope = std::abs (e) < 1.17549435e-38f ? 0.0f : e;
     }
 };
 
