@@ -140,7 +140,14 @@ void Delay::beginBlock (juce::AudioBuffer<float>& buffer, const juce::AudioPlayH
             juce::int64 drift = 0;
 
             if (! p.ms)
-                drift = static_cast<juce::int64> ((static_cast<double> (time) / d) * (static_cast<double> (syncLength()) - g));
+            {
+                // The sync length is held like the target, and an absurd host position adds nothing.
+                const auto length = std::min (syncLength(), longestDelay);
+                const auto error = (static_cast<double> (time) / d) * (static_cast<double> (length) - g);
+
+                if (std::abs (error) < 1.0e15)
+                    drift = static_cast<juce::int64> (error);
+            }
 
             const auto segment = static_cast<int> (positiveModulo (time - drift, static_cast<juce::int64> (d)));
             channelL.reverseLine.segmentCount = segment;

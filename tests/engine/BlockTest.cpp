@@ -457,3 +457,25 @@ TEST (EngineBlock, HostPositionAlignsReverseSegmentsAndChaos)
     EXPECT_TRUE (rig.delay().chaosFalling);
     EXPECT_FLOAT_EQ (rig.delay().chaosOffset, 22050.0f - (54684.0f - 44100.0f) * 2.0f - 2.0f);
 }
+
+TEST (EngineBlock, AbsurdTempoAndPositionStayInRange)
+{
+    EngineRig rig (44100.0);
+    rig.setSync ("dot", 0);
+    rig.set ("mode", 5.0f);
+    rig.playHead.info.setIsPlaying (true);
+
+    for (const auto bpm : { 1.0e-300, 1.0e-3, 1.0e300 })
+    {
+        for (const juce::int64 position : { juce::int64 (0), juce::int64 (-1) << 60, juce::int64 (1) << 60 })
+        {
+            rig.playHead.info.setBpm (bpm);
+            rig.playHead.info.setTimeInSamples (position);
+            const auto out = rig.render (impulse (2048), impulse (2048), 512);
+            EXPECT_TRUE (allFinite (out));
+            EXPECT_GE (rig.delay().delayTimeRamp.target, 0.0f);
+            EXPECT_LE (rig.delay().delayTimeRamp.target, static_cast<float> (rig.delay().lineL.size - 1));
+            EXPECT_GE (rig.delay().channelL.reverseLine.segmentCount, 0);
+        }
+    }
+}
