@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
+#include "TestHelpers.h"
 
 #include <cstdlib>
 #include <map>

@@ -250,9 +250,18 @@ TEST_F (KvPresetBrowser, LongNamesAreShownShortenedButKeptInFull)
     EXPECT_LE (std::ceil (b.dropdownLook.itemFont.getStringWidthFloat (shown)), (float) (int) (328 * 0.79f));
     EXPECT_EQ (presetName, "An Extraordinarily Long Preset Name That Cannot Possibly Fit");
 
-    // and it paints without a display
-    const auto image = b.createComponentSnapshot (b.getLocalBounds());
-    EXPECT_EQ (image.getWidth(), 429);
+    // and it paints without a display; the picture is kept for a person to look at
+    b.dropdownLook.itemFont = KV::getFontDaysOne (26.0f / 1.45f);
+    b.dropdownLook.labelFont = b.dropdownLook.itemFont;
+    b.buttonLook.buttonFont = b.dropdownLook.itemFont;
+    b.updatePresetName (false, false);
+    const auto image = b.createComponentSnapshot (b.getLocalBounds(), true, 2.0f);
+    EXPECT_EQ (image.getWidth(), 858);
+
+    juce::FileOutputStream out (tavrel::test::outputDirectory().getChildFile ("kv-preset-browser.png"));
+    out.setPosition (0);
+    out.truncate();
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 
 TEST_F (KvPresetBrowser, HoldsTheOwnersLockWhileItTouchesTheLentVariables)
