@@ -98,21 +98,35 @@ struct Diffusion
         const auto feed = a * 0.8f;
         const auto feedForward = a * -0.8f;
 
+        const auto* const depths = tables->lfoDepths.data();
+        const auto* const fractions = tables->timeFractions.data();
+        const auto offset = timeOffset;
+        auto* const lineArray = lines.data();
+        auto* const lfoArray = lfos.data();
+
         for (auto i = std::max (0, firstStage); i < end; ++i)
         {
-            auto& line = lines[static_cast<size_t> (i)];
+            auto& line = lineArray[i];
 
             // The LFO runs on even while the line is busy; a busy line reads 0 and drops the write.
-            const auto l = lfos[static_cast<size_t> (i)].process();
-            const auto stageDelay = (tables->lfoDepths[static_cast<size_t> (i)] * l * s + 1.0f)
-                                    * ((tables->timeFractions[static_cast<size_t> (i)] + timeOffset) * d * s) * m;
-            const auto o = line.read (stageDelay);
+            const auto l = lfoArray[i].process();
+            const auto stageDelay = (depths[i] * l * s + 1.0f) * ((fractions[i] + offset) * d * s) * m;
 
+            // Read and write of one stage share a single look at the line's flags, which only
+            // change between samples.
+            if (line.busy.load (std::memory_order_acquire))
+            {
+                x = feedForward * (feed * 0.0f + x) + 0.0f;
+                x = std::abs (x) < std::numeric_limits<float>::min() ? 0.0f : x;
+                continue;
+            }
+
+            const auto o = line.readUnlocked (stageDelay);
             const auto v = feed * o + x;
             auto y = feedForward * v + o;
             y = std::abs (y) < std::numeric_limits<float>::min() ? 0.0f : y;
 
-            line.write (v);
+            line.writeUnlocked (v);
             x = y;
         }
 

@@ -96,11 +96,7 @@ struct CircularBuffer
         if (busy.load (std::memory_order_acquire) || data.empty())
             return;
 
-        data[static_cast<size_t> (writeIndex)] = value;
-        writeIndex = (writeIndex + 1) & mask;
-
-        const auto count = written.load (std::memory_order_relaxed);
-        written.store (count + (count < size ? 1 : 0), std::memory_order_relaxed);
+        writeUnlocked (value);
     }
 
     /**
@@ -113,6 +109,23 @@ struct CircularBuffer
         if (busy.load (std::memory_order_acquire))
             return SampleType (0);
 
+        return readUnlocked (delay);
+    }
+
+    /** write() for a caller that has already seen `busy` clear and the storage allocated; lets a
+        read and a write of one sample share one look at the flag. */
+    void writeUnlocked (SampleType value) noexcept
+    {
+        data[static_cast<size_t> (writeIndex)] = value;
+        writeIndex = (writeIndex + 1) & mask;
+
+        const auto count = written.load (std::memory_order_relaxed);
+        written.store (count + (count < size ? 1 : 0), std::memory_order_relaxed);
+    }
+
+    /** read() for a caller that has already seen `busy` clear. */
+    SampleType readUnlocked (SampleType delay) const noexcept
+    {
         // Limit before converting to int; the comparisons also map NaN to 0.
         delay = delay > SampleType (0) ? delay : SampleType (0);
         const auto longest = static_cast<SampleType> (mask);
