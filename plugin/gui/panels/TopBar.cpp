@@ -47,6 +47,8 @@ TopBar::TopBar (OstinelAudioProcessor& p)
 
     for (auto* selector : { &presetSelectorA, &presetSelectorB })
     {
+        // The host's state calls write the slot's preset name, number and path on another thread.
+        selector->setStateLock (&processor.presetLock);
         selector->saveButton.setComponentID ("Save");
         selector->presetBox.setComponentID ("Presets");
         selector->presetBox.setLookAndFeel (&comboLook);
