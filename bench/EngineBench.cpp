@@ -42,12 +42,25 @@ struct Rig
             for (int i = 0; i < blockSize; ++i)
                 input.setSample (c, i, (random.nextFloat() - 0.5f) * 0.5f);
 
-        // Settle every ramp and fill the lines.
-        for (int i = 0; i < static_cast<int> (rate) / blockSize; ++i)
+        // Settle every ramp and fill the lines. The slowest ramps (delay time, feedback, diffusion
+        // size) close in on their goals over about two seconds before they land and rest; the cost
+        // reported is that of the resting engine, as between parameter changes.
+        for (int i = 0; i < settleSeconds * static_cast<int> (rate) / blockSize; ++i)
             processBlock();
     }
 
     ~Rig() { processor.setPlayHead (nullptr); }
+
+    static constexpr int settleSeconds = 5;
+
+    /** Whether the slow ramps have landed, so that the loop timed is the resting one. */
+    bool settled() const
+    {
+        const auto& d = processor.delay;
+        const auto& p = processor.liveParams;
+        return d.delayTimeRamp.restsOn (d.delayTimeRamp.target) && d.feedbackRamp.restsOn (p.feedback)
+            && d.diffSizeRamp.restsOn (p.diffSize);
+    }
 
     void processBlock()
     {
@@ -67,6 +80,12 @@ struct Rig
 void runEngine (benchmark::State& state, double rate, int blockSize, const Settings& settings, bool flushEveryBlock)
 {
     Rig rig (rate, blockSize, settings);
+
+    if (! rig.settled())
+    {
+        state.SkipWithError ("the ramps did not settle");
+        return;
+    }
     std::chrono::steady_clock::duration busy {};
 
     for (auto _ : state)

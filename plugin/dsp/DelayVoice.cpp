@@ -1,4 +1,5 @@
 #include "Delay.h"
+#include "DiffusionLanes.h"
 
 namespace
 {
@@ -15,31 +16,75 @@ inline float finiteOrSilence (float x) noexcept
     return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
 }
 
-/** Blends a processed value with the value it came from. */
+/** Blends a processed value with the value it came from. A mix of 0 (a cut filter parked at its end
+    of the range) gives the original as it is, without the arithmetic that would give the same. */
 inline float blend (float processed, float original, float mix) noexcept
 {
-    return mix >= 1.0f ? processed : mix * processed + (1.0f - mix) * original;
+    if (mix >= 1.0f)
+        return processed;
+
+    return mix > 0.0f ? mix * processed + (1.0f - mix) * original : original;
 }
 
 inline float limitedShare (float s) noexcept { return s > 1.0f ? 1.0f : s; }
+
+/** Samples per chunk of the voice's passes; the per-sample values of a chunk live on the stack. */
+constexpr int voiceChunk = 64;
 } // namespace
+
+/** A ramp's value at each sample of a chunk: stored per sample while the ramps move, one value
+    while they rest. */
+template <bool Moving>
+struct RampTrack
+{
+    float values[voiceChunk];
+    float constant;
+
+    float operator[] (int j) const noexcept
+    {
+        if constexpr (Moving)
+            return values[j];
+        else
+            return constant;
+    }
+};
+
+/** One channel's spread (step 3) for a spread value s. */
+struct SpreadShare
+{
+    float amount;
+    float offset;
+};
+
+inline SpreadShare spreadShare (float s, bool left, bool pipo, float spreadScale) noexcept
+{
+    const auto amount = left ? (s < 0.0f ? limitedShare (-s) : 0.0f)
+                             : (s > 0.0f ? limitedShare (s) : 0.0f);
+    return { amount, pipo ? 0.0f : 1.0f + amount * spreadScale };
+}
 
 /** The per-sample voice. The mode, the feedback filters, where the distortion sits and whether any
     ramp still moves are block constants, so each combination gets its own loop without branches on
-    them. */
+    them.
+
+    Every piece of per-sample state is copied out of the engine into locals for the block (ramps,
+    filter sections, line positions, tape, LFO, fades, followers, meters, the diffusers' stages) and
+    written back once at the end. The block runs in chunks, each in passes: the work that does not
+    depend on the main lines (input filters, followers, tape, LFO, reverse lines) runs ahead over the
+    whole chunk, the feedback loop through the main lines runs next, and the output stage last. Each
+    pass keeps few values alive, so they stay in registers; every value is computed exactly as in the
+    sample-by-sample order. */
 template <int Mode, bool FeedbackFilters, int DistortionPlace, bool RampsMove>
-#if defined(__GNUC__)
-__attribute__ ((flatten)) // the building blocks' per-sample steps belong inside this loop
-#endif
 static void runVoice (Delay& d, int numSamples, bool bypassAll,
-                      PeakDetector& peakL, std::atomic<float>& levelL,
-                      PeakDetector& peakR, std::atomic<float>& levelR) noexcept
+                      PeakDetector& peakDetectorL, std::atomic<float>& levelL,
+                      PeakDetector& peakDetectorR, std::atomic<float>& levelR) noexcept
 {
     constexpr bool reverseForward = (Mode == 2);
     constexpr bool reversedFeed = (Mode == 3 || Mode == 5);
     constexpr bool chaos = (Mode == 4 || Mode == 5);
     constexpr bool reverse = reverseForward || reversedFeed;
     constexpr auto shaping = static_cast<Shaping> (DistortionPlace);
+    constexpr std::size_t diffusers = reverse ? 4 : 2;
 
     const auto& p = *d.params;
     auto& cl = d.channelL;
@@ -47,6 +92,7 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
 
     float* const outL = cl.output;
     float* const outR = cr.output;
+    const auto sameChannel = outL == outR; // a mono layout: the right result is the one that stays
 
     const auto pipo = p.pipo;
     const auto mono = p.mono;
@@ -56,200 +102,533 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
     const auto diffusionOn = d.diffusionOn;
     const auto echoOffset = p.echoOffset;
     const auto ducking = d.duckRamp.current != 0.0f || p.duck != 0.0f;
+    const auto feedbackGainL = cl.feedbackGain;
+    const auto feedbackGainR = cr.feedbackGain;
+    const auto chaosTarget = d.delayTimeRamp.target;
 
-    for (int j = 0; j < numSamples; ++j)
+    // Ramps.
+    auto delayTimeRamp = d.delayTimeRamp;
+    auto modAmtRamp = d.modAmtRamp;
+    auto diffAmtRamp = d.diffAmtRamp;
+    auto diffSizeRamp = d.diffSizeRamp;
+    auto distortionRamp = d.distortionRamp;
+    auto spreadRamp = d.spreadRamp;
+    auto feedbackRamp = d.feedbackRamp;
+    auto duckRamp = d.duckRamp;
+    auto lowCutRamp = d.lowCutRamp;
+    auto highCutRamp = d.highCutRamp;
+    auto tapeRamp = d.tapeRamp;
+    auto dryRamp = d.dryRamp;
+    auto wetRamp = d.wetRamp;
+
+    // Generators and followers.
+    auto chaosOffset = d.chaosOffset;
+    auto chaosFalling = d.chaosFalling;
+    auto tape = d.tapeState;
+    auto lfo = d.lfo;
+    auto followerL = cl.follower;
+    auto followerR = cr.follower;
+    auto feedbackFadeL = cl.feedbackFade;
+    auto feedbackFadeR = cr.feedbackFade;
+    auto mixFadeL = cl.mixFade;
+    auto mixFadeR = cr.mixFade;
+    auto peakL = peakDetectorL;
+    auto peakR = peakDetectorR;
+    auto meterL = levelL.load (std::memory_order_relaxed);
+    auto meterR = levelR.load (std::memory_order_relaxed);
+
+    // Filter sections.
+    auto inLowL = d.inputFilters.lowCutFilter.lane (0);
+    auto inLowR = d.inputFilters.lowCutFilter.lane (1);
+    auto inHighL = d.inputFilters.highCutFilter.lane (0);
+    auto inHighR = d.inputFilters.highCutFilter.lane (1);
+    Filters::Lane fbLowL {}, fbLowR {}, fbHighL {}, fbHighR {}, revLowL {}, revLowR {}, revHighL {}, revHighR {};
+
+    if constexpr (FeedbackFilters)
     {
-        // 1. Inputs, read before anything is written to this index.
-        const auto xL = finiteOrSilence (outL[j]);
-        const auto xR = finiteOrSilence (outR[j]);
-        cl.input = xL;
-        cr.input = xR;
+        fbLowL = d.feedbackFilters.lowCutFilter.lane (0);
+        fbLowR = d.feedbackFilters.lowCutFilter.lane (1);
+        fbHighL = d.feedbackFilters.highCutFilter.lane (0);
+        fbHighR = d.feedbackFilters.highCutFilter.lane (1);
+        revLowL = d.reverseFilters.lowCutFilter.lane (0);
+        revLowR = d.reverseFilters.lowCutFilter.lane (1);
+        revHighL = d.reverseFilters.highCutFilter.lane (0);
+        revHighR = d.reverseFilters.highCutFilter.lane (1);
+    }
 
-        // 2. Ramps (resting ramps stay where they are).
+    // Lines. A busy main line reads 0 and drops its writes for the block; one without storage (never
+    // prepared) drops them too.
+    const auto readableL = ! d.lineL.busy.load (std::memory_order_acquire);
+    const auto readableR = ! d.lineR.busy.load (std::memory_order_acquire);
+    const auto writableL = readableL && ! d.lineL.data.empty();
+    const auto writableR = readableR && ! d.lineR.data.empty();
+    auto lineL = d.lineL.cursor();
+    auto lineR = d.lineR.cursor();
+    auto reverseL = cl.reverseLine.cursor();
+    auto reverseR = cr.reverseLine.cursor();
+
+    // Waveshaper.
+    const auto& shapeTable = *d.waveshaper.table;
+    const auto shapeGain = d.waveshaper.gain;
+
+    // Diffusers: the forward pair, and in the reverse modes the reverse pair beside it.
+    DiffusionLanes<static_cast<int> (diffusers)> lanes;
+    std::array<Diffusion*, diffusers> diffuserList {};
+    diffuserList[0] = &cl.diffusion;
+    diffuserList[1] = &cr.diffusion;
+
+    if constexpr (reverse)
+    {
+        diffuserList[2] = &cl.reverseDiffusion;
+        diffuserList[3] = &cr.reverseDiffusion;
+    }
+
+    const auto lanesLoaded = lanes.load (diffuserList, diffusionOn);
+
+    // The values the steps leave behind at the last sample.
+    auto inputL = cl.input, inputR = cr.input;
+    auto wetL = cl.wet, wetR = cr.wet;
+    auto reversedL = cl.reversed, reversedR = cr.reversed;
+    auto spreadL = SpreadShare { cl.spreadAmount, cl.spreadOffset };
+    auto spreadR = SpreadShare { cr.spreadAmount, cr.spreadOffset };
+    auto feedbackOutL = cl.feedbackOut, feedbackOutR = cr.feedbackOut;
+    auto mixOutL = cl.mixOut, mixOutR = cr.mixOut;
+    auto readPosition = d.readPosition;
+    auto reverseOffset = d.reverseOffset;
+    auto tapeOffset = d.tapeOffset;
+    auto modFactor = d.modFactor;
+    auto duckDepth = d.duckDepth;
+
+    // Per-sample values of one chunk, handed from pass to pass.
+    RampTrack<RampsMove> delayTime, modAmt, diffAmt, diffSize, distortion, spread, duck, tapeAmount, dry, wet;
+    float spreadAmountL[voiceChunk], spreadAmountR[voiceChunk], spreadOffsetL[voiceChunk], spreadOffsetR[voiceChunk];
+    float dryL[voiceChunk], dryR[voiceChunk];           // the untouched inputs
+    float inL[voiceChunk], inR[voiceChunk];             // `input` after pre-distortion and the input filters
+    float duckGainL[voiceChunk], duckGainR[voiceChunk];
+    float tapeAt[voiceChunk], modAt[voiceChunk], readAt[voiceChunk], reverseAt[voiceChunk];
+    float rawRevL[voiceChunk], rawRevR[voiceChunk];     // `reversed` as read from the reverse lines
+    float revL[voiceChunk], revR[voiceChunk];           // `reversed` after its filters and diffusers
+    float echoL[voiceChunk], echoR[voiceChunk];         // `wet`
+
+    if constexpr (! RampsMove)
+    {
+        delayTime.constant = delayTimeRamp.current;
+        modAmt.constant = modAmtRamp.current;
+        diffAmt.constant = diffAmtRamp.current;
+        diffSize.constant = diffSizeRamp.current;
+        distortion.constant = distortionRamp.current;
+        spread.constant = spreadRamp.current;
+        duck.constant = duckRamp.current;
+        tapeAmount.constant = tapeRamp.current;
+        dry.constant = dryRamp.current;
+        wet.constant = wetRamp.current;
+    }
+
+    for (int start = 0; start < numSamples; start += voiceChunk)
+    {
+        const auto n = std::min (voiceChunk, numSamples - start);
+        float* const oL = outL + start;
+        float* const oR = outR + start;
+
+        // 2. Ramps (resting ramps stay where they are), 3. spread.
         if constexpr (RampsMove)
         {
-            d.delayTimeRamp.advance();
-            d.modAmtRamp.advance();
-            d.diffAmtRamp.advance (p.diffAmt);
-            d.diffSizeRamp.advance (p.diffSize);
-            d.distortionRamp.advance (p.distortion);
-            d.spreadRamp.advance (p.spread);
-            d.feedbackRamp.advance (p.feedback);
-            d.duckRamp.advance (p.duck);
-            d.lowCutRamp.advance (p.lowCut);
-            d.highCutRamp.advance (p.highCut);
-            d.tapeRamp.advance (p.tape);
-            d.dryRamp.advance (p.dry);
-            d.wetRamp.advance (p.wet);
-        }
-
-        const auto delayTime = d.delayTimeRamp.current;
-
-        // 3. Spread: a negative spread delays the left echoes, a positive one the right (Haas).
-        const auto s = d.spreadRamp.current;
-        cl.spreadAmount = s < 0.0f ? limitedShare (-s) : 0.0f;
-        cr.spreadAmount = s > 0.0f ? limitedShare (s) : 0.0f;
-        cl.spreadOffset = pipo ? 0.0f : 1.0f + cl.spreadAmount * spreadScale;
-        cr.spreadOffset = pipo ? 0.0f : 1.0f + cr.spreadAmount * spreadScale;
-
-        // 4. Pre-distortion.
-        if constexpr (shaping == Shaping::pre)
-        {
-            cl.input = d.waveshaper.shape (cl.input, d.distortionRamp.current);
-            cr.input = d.waveshaper.shape (cr.input, d.distortionRamp.current);
-        }
-
-        // 5. Input cut filters; they always run so that fading them in never clicks.
-        cl.input = blend (d.inputFilters.lowCutFilter.process (cl.input, 0), cl.input, lowCutMix);
-        cr.input = blend (d.inputFilters.lowCutFilter.process (cr.input, 1), cr.input, lowCutMix);
-        cl.input = blend (d.inputFilters.highCutFilter.process (cl.input, 0), cl.input, highCutMix);
-        cr.input = blend (d.inputFilters.highCutFilter.process (cr.input, 1), cr.input, highCutMix);
-
-        // 6. Chaos: half speed up to the target, triple speed back down.
-        if constexpr (chaos)
-        {
-            if (delayTime > 1.0f)
+            for (int j = 0; j < n; ++j)
             {
-                const auto g = d.delayTimeRamp.target;
+                delayTimeRamp.advance();
+                modAmtRamp.advance();
+                diffAmtRamp.advance (p.diffAmt);
+                diffSizeRamp.advance (p.diffSize);
+                distortionRamp.advance (p.distortion);
+                spreadRamp.advance (p.spread);
+                feedbackRamp.advance (p.feedback);
+                duckRamp.advance (p.duck);
+                lowCutRamp.advance (p.lowCut);
+                highCutRamp.advance (p.highCut);
+                tapeRamp.advance (p.tape);
+                dryRamp.advance (p.dry);
+                wetRamp.advance (p.wet);
 
-                if (g > d.chaosOffset && ! d.chaosFalling)
-                    d.chaosOffset += 0.5f;
-                else
-                    d.chaosOffset -= 2.0f;
-
-                if (d.chaosOffset <= 0.0f || d.chaosOffset >= g)
-                    d.chaosFalling = d.chaosOffset > 0.0f;
+                delayTime.values[j] = delayTimeRamp.current;
+                modAmt.values[j] = modAmtRamp.current;
+                diffAmt.values[j] = diffAmtRamp.current;
+                diffSize.values[j] = diffSizeRamp.current;
+                distortion.values[j] = distortionRamp.current;
+                spread.values[j] = spreadRamp.current;
+                duck.values[j] = duckRamp.current;
+                tapeAmount.values[j] = tapeRamp.current;
+                dry.values[j] = dryRamp.current;
+                wet.values[j] = wetRamp.current;
             }
         }
 
-        // 7, 8. Tape flutter and wow keep running (and drawing random numbers) at any amount.
-        d.tapeOffset = d.tapeRamp.current * d.tapeState.process (d.tapeRamp.current);
-
-        // 9. Modulation.
-        d.modFactor = 1.0f + d.modAmtRamp.current * d.lfo.process();
-
-        // 10. Reverse lines.
-        if constexpr (reverse)
+        for (int j = 0; j < n; ++j)
         {
-            d.reverseOffset = (1.0f - d.modFactor) * delayTime - d.tapeOffset - d.chaosOffset;
+            const auto left = spreadShare (spread[j], true, pipo, spreadScale);
+            const auto right = spreadShare (spread[j], false, pipo, spreadScale);
+            spreadAmountL[j] = left.amount;
+            spreadOffsetL[j] = left.offset;
+            spreadAmountR[j] = right.amount;
+            spreadOffsetR[j] = right.offset;
+        }
 
-            cl.reverseLine.write (cl.input);
-            cr.reverseLine.write (cr.input);
-
-            if (delayTime > 1.0f)
+        // 1. Inputs (all read before any output of the chunk is written), 4. pre-distortion,
+        // 5. input cut filters, which always run so that fading them in never clicks.
+        const auto inputSide = [&] (const float* source, float* raw, float* input, Filters::Lane& low, Filters::Lane& high)
+        {
+            for (int j = 0; j < n; ++j)
             {
-                cl.reversed = cl.reverseLine.read (d.reverseOffset - cl.spreadOffset, echoOffset);
-                cr.reversed = cr.reverseLine.read (d.reverseOffset - cr.spreadOffset, echoOffset);
+                const auto x = finiteOrSilence (source[j]);
+                auto in = x;
+
+                if constexpr (shaping == Shaping::pre)
+                    in = Waveshaper::shape (shapeTable, shapeGain, in, distortion[j]);
+
+                in = blend (low.process (in), in, lowCutMix);
+                in = blend (high.process (in), in, highCutMix);
+                raw[j] = x;
+                input[j] = in;
+            }
+        };
+
+        inputSide (oL, dryL, inL, inLowL, inHighL);
+        inputSide (oR, dryR, inR, inLowR, inHighR);
+
+        // 16 (first half). The followers always listen; with no ducking in the whole block their level
+        // is not needed (a depth of 0 leaves the echo as it is).
+        const auto listen = [&] (EnvelopeFollower& follower, const float* input, float* gain)
+        {
+            if (ducking)
+            {
+                for (int j = 0; j < n; ++j)
+                    gain[j] = 1.0f - std::min (follower.process (input[j]) * (duck[j] * 15.0f), 1.0f);
             }
             else
             {
-                cl.reversed = 0.0f;
-                cr.reversed = 0.0f;
+                for (int j = 0; j < n; ++j)
+                    follower.listen (input[j]);
             }
-        }
-        else
+        };
+
+        listen (followerL, inL, duckGainL);
+        listen (followerR, inR, duckGainR);
+
+        // 6. Chaos: half speed up to the target, triple speed back down. 7, 8. Tape flutter and wow keep
+        // running (and drawing random numbers) at any amount. 9. Modulation. 10a, 11a. Read positions.
+        for (int j = 0; j < n; ++j)
         {
-            cl.reversed = 0.0f;
-            cr.reversed = 0.0f;
+            const auto t = delayTime[j];
+
+            if constexpr (chaos)
+            {
+                if (t > 1.0f)
+                {
+                    if (chaosTarget > chaosOffset && ! chaosFalling)
+                        chaosOffset += 0.5f;
+                    else
+                        chaosOffset -= 2.0f;
+
+                    if (chaosOffset <= 0.0f || chaosOffset >= chaosTarget)
+                        chaosFalling = chaosOffset > 0.0f;
+                }
+            }
+
+            const auto tapeValue = tapeAmount[j] * tape.process (tapeAmount[j]);
+            const auto mod = 1.0f + modAmt[j] * lfo.process();
+
+            tapeAt[j] = tapeValue;
+            modAt[j] = mod;
+            readAt[j] = (diffusionOn ? 1.0f - diffSize[j] : 1.0f) * t * mod + tapeValue + chaosOffset;
+
+            if constexpr (reverse)
+                reverseAt[j] = (1.0f - mod) * t - tapeValue - chaosOffset;
         }
 
-        // 11. Forward read; with diffusion on, earlier by the share the diffuser adds back.
-        d.readPosition = (diffusionOn ? 1.0f - d.diffSizeRamp.current : 1.0f) * delayTime * d.modFactor
-                         + d.tapeOffset + d.chaosOffset;
-        cl.wet = d.lineL.read (d.readPosition + cl.spreadOffset);
-        cr.wet = d.lineR.read (d.readPosition + cr.spreadOffset);
-
-        if constexpr (reverseForward)
-        {
-            cl.wet += cl.reversed;
-            cr.wet += cr.reversed;
-        }
-
-        // 12. Cut filters inside the feedback path.
-        if constexpr (FeedbackFilters)
-        {
-            cl.wet = blend (d.feedbackFilters.lowCutFilter.process (cl.wet, 0), cl.wet, lowCutMix);
-            cr.wet = blend (d.feedbackFilters.lowCutFilter.process (cr.wet, 1), cr.wet, lowCutMix);
-            cl.reversed = blend (d.reverseFilters.lowCutFilter.process (cl.reversed, 0), cl.reversed, lowCutMix);
-            cr.reversed = blend (d.reverseFilters.lowCutFilter.process (cr.reversed, 1), cr.reversed, lowCutMix);
-            cl.wet = blend (d.feedbackFilters.highCutFilter.process (cl.wet, 0), cl.wet, highCutMix);
-            cr.wet = blend (d.feedbackFilters.highCutFilter.process (cr.wet, 1), cr.wet, highCutMix);
-            cl.reversed = blend (d.reverseFilters.highCutFilter.process (cl.reversed, 0), cl.reversed, highCutMix);
-            cr.reversed = blend (d.reverseFilters.highCutFilter.process (cr.reversed, 1), cr.reversed, highCutMix);
-        }
-
-        // 13. Diffusion (its glide runs whether or not the cascade does).
-        cl.wet = cl.diffusion.process (cl.wet, diffusionOn);
-        cr.wet = cr.diffusion.process (cr.wet, diffusionOn);
-
+        // 10. Reverse lines, and (12) their cut filters: they hear only the input.
         if constexpr (reverse)
         {
-            cl.reversed = cl.reverseDiffusion.process (cl.reversed, diffusionOn);
-            cr.reversed = cr.reverseDiffusion.process (cr.reversed, diffusionOn);
+            const auto reverseSide = [&] (ReverseBuffer::Cursor& line, const float* input, const float* spreadOffset,
+                                          float* unfiltered, float* reversed, Filters::Lane& low, Filters::Lane& high)
+            {
+                for (int j = 0; j < n; ++j)
+                {
+                    line.write (input[j]);
+
+                    const auto t = delayTime[j];
+                    auto r = t > 1.0f ? line.read (t, reverseAt[j] - spreadOffset[j], echoOffset) : 0.0f;
+                    unfiltered[j] = r;
+
+                    if constexpr (FeedbackFilters)
+                    {
+                        r = blend (low.process (r), r, lowCutMix);
+                        r = blend (high.process (r), r, highCutMix);
+                    }
+
+                    reversed[j] = r;
+                }
+            };
+
+            reverseSide (reverseL, inL, spreadOffsetL, rawRevL, revL, revLowL, revHighL);
+            reverseSide (reverseR, inR, spreadOffsetR, rawRevR, revR, revLowR, revHighR);
         }
 
-        // 14. Feedback write; ping-pong swaps the lines.
+        // 11. Forward read, 12. feedback filters, 13. diffusion, 14. feedback write: the loop through
+        // the main lines, sample by sample.
+        const auto lanesActive = lanesLoaded && (diffusionOn || lanes.anyFading());
+
+        for (int j = 0; j < n; ++j)
         {
-            const auto kL = pipo ? 1.0f - cl.spreadAmount : 1.0f;
-            const auto kR = pipo ? 1.0f - cr.spreadAmount : 1.0f;
-            const auto sourceL = reversedFeed ? cl.reversed * cl.feedbackGain : cl.input;
-            const auto sourceR = reversedFeed ? cr.reversed * cr.feedbackGain : cr.input;
+            auto eL = readableL ? lineL.read (readAt[j] + spreadOffsetL[j]) : 0.0f;
+            auto eR = readableR ? lineR.read (readAt[j] + spreadOffsetR[j]) : 0.0f;
+            auto rL = reverse ? revL[j] : 0.0f;
+            auto rR = reverse ? revR[j] : 0.0f;
 
-            cl.feedbackOut = cl.feedbackFade.process (cl.feedbackGain * cl.wet + kL * sourceL, cl.feedbackOut);
-            cr.feedbackOut = cr.feedbackFade.process (cr.feedbackGain * cr.wet + kR * sourceR, cr.feedbackOut);
+            // Mode 2 hears the reversed signal as it leaves the reverse line, before any filter.
+            if constexpr (reverseForward)
+            {
+                eL += rawRevL[j];
+                eR += rawRevR[j];
+            }
 
-            d.lineL.write (pipo ? cr.feedbackOut : cl.feedbackOut);
-            d.lineR.write (pipo ? cl.feedbackOut : cr.feedbackOut);
+            if constexpr (FeedbackFilters)
+            {
+                eL = blend (fbLowL.process (eL), eL, lowCutMix);
+                eR = blend (fbLowR.process (eR), eR, lowCutMix);
+                eL = blend (fbHighL.process (eL), eL, highCutMix);
+                eR = blend (fbHighR.process (eR), eR, highCutMix);
+            }
+
+            // The diffusers' glide runs whether or not the cascade does; with neither running, a
+            // diffuser passes its input and only remembers it (below).
+            if (lanesActive)
+            {
+                float x[diffusers];
+                x[0] = eL;
+                x[1] = eR;
+
+                if constexpr (reverse)
+                {
+                    x[2] = rL;
+                    x[3] = rR;
+                }
+
+                lanes.process (x, diffAmt[j], diffSize[j], delayTime[j], modAt[j]);
+
+                eL = x[0];
+                eR = x[1];
+
+                if constexpr (reverse)
+                {
+                    rL = x[2];
+                    rR = x[3];
+                }
+            }
+            else if (! lanesLoaded)
+            {
+                // The diffusers read the engine's values themselves.
+                d.delayTimeRamp.current = delayTime[j];
+                d.diffAmtRamp.current = diffAmt[j];
+                d.diffSizeRamp.current = diffSize[j];
+                d.modFactor = modAt[j];
+
+                eL = cl.diffusion.process (eL, diffusionOn);
+                eR = cr.diffusion.process (eR, diffusionOn);
+
+                if constexpr (reverse)
+                {
+                    rL = cl.reverseDiffusion.process (rL, diffusionOn);
+                    rR = cr.reverseDiffusion.process (rR, diffusionOn);
+                }
+            }
+
+            // Ping-pong swaps the lines.
+            const auto kL = pipo ? 1.0f - spreadAmountL[j] : 1.0f;
+            const auto kR = pipo ? 1.0f - spreadAmountR[j] : 1.0f;
+            const auto sourceL = reversedFeed ? rL * feedbackGainL : inL[j];
+            const auto sourceR = reversedFeed ? rR * feedbackGainR : inR[j];
+
+            feedbackOutL = feedbackFadeL.process (feedbackGainL * eL + kL * sourceL, feedbackOutL);
+            feedbackOutR = feedbackFadeR.process (feedbackGainR * eR + kR * sourceR, feedbackOutR);
+
+            if (writableL)
+                lineL.write (pipo ? feedbackOutR : feedbackOutL);
+
+            if (writableR)
+                lineR.write (pipo ? feedbackOutL : feedbackOutR);
+
+            echoL[j] = eL;
+            echoR[j] = eR;
+
+            if constexpr (reverse)
+            {
+                revL[j] = rL;
+                revR[j] = rR;
+            }
         }
 
-        // 15. In the pure reverse modes the reversed signal is heard directly.
-        if constexpr (reversedFeed)
+        if (lanesLoaded && ! lanesActive)
         {
-            cl.wet += cl.reversed;
-            cr.wet += cr.reversed;
+            float x[diffusers];
+            x[0] = echoL[n - 1];
+            x[1] = echoR[n - 1];
+
+            if constexpr (reverse)
+            {
+                x[2] = revL[n - 1];
+                x[3] = revR[n - 1];
+            }
+
+            lanes.remember (x);
         }
 
-        // 16. Ducking by the input's level. The followers always listen; with no ducking in the whole
-        // block their level is not needed (a depth of 0 leaves the echo as it is).
-        d.duckDepth = d.duckRamp.current * 15.0f;
-
-        if (ducking)
+        // 15. to 20. Output stage.
+        for (int j = 0; j < n; ++j)
         {
-            cl.wet *= 1.0f - std::min (cl.follower.process (cl.input) * d.duckDepth, 1.0f);
-            cr.wet *= 1.0f - std::min (cr.follower.process (cr.input) * d.duckDepth, 1.0f);
+            auto eL = echoL[j];
+            auto eR = echoR[j];
+
+            // 15. In the pure reverse modes the reversed signal is heard directly.
+            if constexpr (reversedFeed)
+            {
+                eL += revL[j];
+                eR += revR[j];
+            }
+
+            // 16. Ducking by the input's level.
+            if (ducking)
+            {
+                eL *= duckGainL[j];
+                eR *= duckGainR[j];
+            }
+
+            // 17. Post-distortion.
+            if constexpr (shaping == Shaping::post)
+            {
+                eL = Waveshaper::shape (shapeTable, shapeGain, eL, distortion[j]);
+                eR = Waveshaper::shape (shapeTable, shapeGain, eR, distortion[j]);
+            }
+
+            // 18. Mono.
+            if (mono)
+            {
+                const auto m = (eL + eR) * 0.5f;
+                eL = m;
+                eR = m;
+            }
+
+            // 19. Output; in a mono layout both pointers address one channel and the right result stays.
+            const auto xL = dryL[j];
+            const auto xR = dryR[j];
+
+            mixOutL = mixFadeL.process (xL * dry[j] + eL * wet[j], mixOutL);
+            const auto yL = bypassAll ? xL : juce::jlimit (-1.0f, 1.0f, mixOutL);
+            oL[j] = yL;
+
+            mixOutR = mixFadeR.process (xR * dry[j] + eR * wet[j], mixOutR);
+            const auto yR = bypassAll ? xR : juce::jlimit (-1.0f, 1.0f, mixOutR);
+            oR[j] = yR;
+
+            // 20. Meters, fed with the samples as they now stand in the buffer.
+            meterL = peakL.process (sameChannel ? yR : yL, meterL);
+            meterR = peakR.process (yR, meterR);
+
+            echoL[j] = eL;
+            echoR[j] = eR;
         }
-        else
-        {
-            cl.follower.listen (cl.input);
-            cr.follower.listen (cr.input);
-        }
 
-        // 17. Post-distortion.
-        if constexpr (shaping == Shaping::post)
-        {
-            cl.wet = d.waveshaper.shape (cl.wet, d.distortionRamp.current);
-            cr.wet = d.waveshaper.shape (cr.wet, d.distortionRamp.current);
-        }
+        // What the last sample of the chunk leaves behind.
+        const auto last = n - 1;
+        inputL = inL[last];
+        inputR = inR[last];
+        wetL = echoL[last];
+        wetR = echoR[last];
+        reversedL = reverse ? revL[last] : 0.0f;
+        reversedR = reverse ? revR[last] : 0.0f;
+        spreadL = { spreadAmountL[last], spreadOffsetL[last] };
+        spreadR = { spreadAmountR[last], spreadOffsetR[last] };
+        readPosition = readAt[last];
+        tapeOffset = tapeAt[last];
+        modFactor = modAt[last];
+        duckDepth = duck[last] * 15.0f;
 
-        // 18. Mono.
-        if (mono)
-        {
-            const auto m = (cl.wet + cr.wet) * 0.5f;
-            cl.wet = m;
-            cr.wet = m;
-        }
-
-        // 19. Output; in a mono layout both pointers address one channel and the right result stays.
-        cl.mixOut = cl.mixFade.process (xL * d.dryRamp.current + cl.wet * d.wetRamp.current, cl.mixOut);
-        outL[j] = bypassAll ? xL : juce::jlimit (-1.0f, 1.0f, cl.mixOut);
-
-        cr.mixOut = cr.mixFade.process (xR * d.dryRamp.current + cr.wet * d.wetRamp.current, cr.mixOut);
-        outR[j] = bypassAll ? xR : juce::jlimit (-1.0f, 1.0f, cr.mixOut);
-
-        // 20. Meters.
-        peakL.process (outL[j], levelL);
-        peakR.process (outR[j], levelR);
+        if constexpr (reverse)
+            reverseOffset = reverseAt[last];
     }
+
+    // Everything goes back into the engine.
+    d.delayTimeRamp = delayTimeRamp;
+    d.modAmtRamp = modAmtRamp;
+    d.diffAmtRamp = diffAmtRamp;
+    d.diffSizeRamp = diffSizeRamp;
+    d.distortionRamp = distortionRamp;
+    d.spreadRamp = spreadRamp;
+    d.feedbackRamp = feedbackRamp;
+    d.duckRamp = duckRamp;
+    d.lowCutRamp = lowCutRamp;
+    d.highCutRamp = highCutRamp;
+    d.tapeRamp = tapeRamp;
+    d.dryRamp = dryRamp;
+    d.wetRamp = wetRamp;
+
+    d.chaosOffset = chaosOffset;
+    d.chaosFalling = chaosFalling;
+    d.tapeState = tape;
+    d.lfo = lfo;
+    cl.follower = followerL;
+    cr.follower = followerR;
+    cl.feedbackFade = feedbackFadeL;
+    cr.feedbackFade = feedbackFadeR;
+    cl.mixFade = mixFadeL;
+    cr.mixFade = mixFadeR;
+    peakDetectorL = peakL;
+    peakDetectorR = peakR;
+    levelL.store (meterL, std::memory_order_relaxed);
+    levelR.store (meterR, std::memory_order_relaxed);
+
+    d.inputFilters.lowCutFilter.store (0, inLowL);
+    d.inputFilters.lowCutFilter.store (1, inLowR);
+    d.inputFilters.highCutFilter.store (0, inHighL);
+    d.inputFilters.highCutFilter.store (1, inHighR);
+
+    if constexpr (FeedbackFilters)
+    {
+        d.feedbackFilters.lowCutFilter.store (0, fbLowL);
+        d.feedbackFilters.lowCutFilter.store (1, fbLowR);
+        d.feedbackFilters.highCutFilter.store (0, fbHighL);
+        d.feedbackFilters.highCutFilter.store (1, fbHighR);
+        d.reverseFilters.lowCutFilter.store (0, revLowL);
+        d.reverseFilters.lowCutFilter.store (1, revLowR);
+        d.reverseFilters.highCutFilter.store (0, revHighL);
+        d.reverseFilters.highCutFilter.store (1, revHighR);
+    }
+
+    d.lineL.release (lineL);
+    d.lineR.release (lineR);
+    cl.reverseLine.release (reverseL);
+    cr.reverseLine.release (reverseR);
+
+    if (lanesLoaded)
+        lanes.store();
+
+    cl.input = inputL;
+    cr.input = inputR;
+    cl.wet = wetL;
+    cr.wet = wetR;
+    cl.reversed = reversedL;
+    cr.reversed = reversedR;
+    cl.spreadAmount = spreadL.amount;
+    cr.spreadAmount = spreadR.amount;
+    cl.spreadOffset = spreadL.offset;
+    cr.spreadOffset = spreadR.offset;
+    cl.feedbackOut = feedbackOutL;
+    cr.feedbackOut = feedbackOutR;
+    cl.mixOut = mixOutL;
+    cr.mixOut = mixOutR;
+    d.readPosition = readPosition;
+    d.reverseOffset = reverseOffset;
+    d.tapeOffset = tapeOffset;
+    d.modFactor = modFactor;
+    d.duckDepth = duckDepth;
 }
 
 namespace

@@ -106,13 +106,35 @@ struct EnvelopeFollower
     }
 };
 
+/** The tape's random numbers: the generator and the nextFloat() of juce::Random, inline, so that the
+    draw made every sample costs a multiply and not a call into the library. Seeded randomly, like
+    juce::Random. */
+struct TapeRandom
+{
+    TapeRandom() : seed (juce::Random().getSeed()) {}
+
+    juce::int64 getSeed() const noexcept { return seed; }
+    void setSeed (juce::int64 newSeed) noexcept { seed = newSeed; }
+
+    /** Uniform in 0 (inclusive) to 1 (exclusive). */
+    float nextFloat() noexcept
+    {
+        seed = static_cast<juce::int64> ((static_cast<juce::uint64> (seed) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
+        const auto result = static_cast<float> (static_cast<juce::uint32> (seed >> 16))
+                            / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+    juce::int64 seed;
+};
+
 /** Tape flutter (random bumps) and wow (a slow periodic swell) of the read position. */
 struct TapeState
 {
     float wowValue = 0.0f;
     int flutterState = 2;   // 0 rising, 1 falling, 2 idle
     int wowState = 2;       // 0 rising, 1 falling, 2 finished
-    juce::Random random;
+    TapeRandom random;
     float sampleRate = 44100.0f;
     bool wowActive = false;
     int wowCounter = 0;
@@ -253,63 +275,106 @@ struct ReverseBuffer
     /** Forgets everything written so far; the storage is overwritten as new audio arrives. */
     void flush() noexcept { written = 0; }
 
+    /** The line's positions and counts copied out for a run of samples, so that a loop keeps them in
+        registers. Hand the copy back with release(); the line must not be used otherwise meanwhile. */
+    struct Cursor
+    {
+        float* data;
+        int readLag;
+        int writeIndex;
+        int mask;
+        int size;
+        int segmentCount;
+        int written;
+        float maxFade;
+        float minFade;
+
+        void write (float value) noexcept
+        {
+            data[static_cast<size_t> (writeIndex)] = value;
+            writeIndex = (writeIndex + 1) & mask;
+            written += (written < size) ? 1 : 0;
+            readLag = std::min (readLag + 1, lagLimit);
+        }
+
+        /** Sample `lag` positions behind the write position (1 is the newest); silence if not written
+            since the last flush. */
+        float sampleAt (int lag) const noexcept
+        {
+            const auto value = data[static_cast<size_t> ((writeIndex - lag) & mask)];
+            return static_cast<unsigned> (lag - 1) < static_cast<unsigned> (written) ? value : 0.0f;
+        }
+
+        /** One backward read of the current segment for the delay time t, `offset` samples further back
+            (its sign is ignored), with the segment's fade-in and fade-out window. Advances the segment. */
+        float read (float t, float offset, float echoOffset) noexcept
+        {
+            const auto e = t - 1.0f;
+            const auto fade = std::max (minFade, std::min (e * 0.5f, maxFade));
+            const auto n = static_cast<float> (segmentCount);
+
+            float g = 1.0f;
+
+            if (n <= fade)
+                g = n / fade;
+            else if (n >= e - fade)
+                g = 1.0f - (n - (e - fade)) / (e - (e - fade));
+
+            // A segment count left beyond a shortened delay time must not turn the window negative.
+            g = juce::jlimit (0.0f, 1.0f, g);
+
+            // Distance behind the write position, held inside what the ring holds.
+            const auto distance = std::min (static_cast<float> (readLag) + std::abs (offset),
+                                            static_cast<float> (size - 2));
+            const auto whole = std::floor (distance);
+            const auto lagA = static_cast<int> (whole) + (distance > whole ? 1 : 0);  // the older sample
+            const auto f = static_cast<float> (lagA) - distance;                       // weight of the newer one
+            const auto a = sampleAt (lagA);
+            const auto b = sampleAt (lagA - 1);
+
+            readLag = std::min (readLag + 1, lagLimit);
+
+            if (n >= e)
+            {
+                readLag = static_cast<int> (t * echoOffset) + 1;
+                segmentCount = 0;
+            }
+            else
+            {
+                ++segmentCount;
+            }
+
+            return f >= 1.0f ? g * b : g * ((1.0f - f) * a + f * b);
+        }
+    };
+
+    Cursor cursor() noexcept
+    {
+        return { data.data(), readLag, writeIndex, mask, size, segmentCount, written, maxFade, minFade };
+    }
+
+    void release (const Cursor& c) noexcept
+    {
+        readLag = c.readLag;
+        writeIndex = c.writeIndex;
+        segmentCount = c.segmentCount;
+        written = c.written;
+    }
+
     void write (float value) noexcept
     {
-        data[static_cast<size_t> (writeIndex)] = value;
-        writeIndex = (writeIndex + 1) & mask;
-        written += (written < size) ? 1 : 0;
-        readLag = std::min (readLag + 1, lagLimit);
+        auto c = cursor();
+        c.write (value);
+        release (c);
     }
 
-    /** Sample `lag` positions behind the write position (1 is the newest); silence if not written since
-        the last flush. */
-    float sampleAt (int lag) const noexcept
-    {
-        const auto value = data[static_cast<size_t> ((writeIndex - lag) & mask)];
-        return static_cast<unsigned> (lag - 1) < static_cast<unsigned> (written) ? value : 0.0f;
-    }
-
-    /** One backward read of the current segment, `offset` samples further back (its sign is ignored),
-        with the segment's fade-in and fade-out window. Advances the segment. */
+    /** One backward read of the current segment (delay time *delayTime); see Cursor::read(). */
     float read (float offset, float echoOffset) noexcept
     {
-        const auto t = *delayTime;
-        const auto e = t - 1.0f;
-        const auto fade = std::max (minFade, std::min (e * 0.5f, maxFade));
-        const auto n = static_cast<float> (segmentCount);
-
-        float g = 1.0f;
-
-        if (n <= fade)
-            g = n / fade;
-        else if (n >= e - fade)
-            g = 1.0f - (n - (e - fade)) / (e - (e - fade));
-
-        // A segment count left beyond a shortened delay time must not turn the window negative.
-        g = juce::jlimit (0.0f, 1.0f, g);
-
-        // Distance behind the write position, held inside what the ring holds.
-        const auto distance = std::min (static_cast<float> (readLag) + std::abs (offset),
-                                        static_cast<float> (size - 2));
-        const auto whole = std::floor (distance);
-        const auto lagA = static_cast<int> (whole) + (distance > whole ? 1 : 0);  // the older sample
-        const auto f = static_cast<float> (lagA) - distance;                       // weight of the newer one
-        const auto a = sampleAt (lagA);
-        const auto b = sampleAt (lagA - 1);
-
-        readLag = std::min (readLag + 1, lagLimit);
-
-        if (n >= e)
-        {
-            readLag = static_cast<int> (t * echoOffset) + 1;
-            segmentCount = 0;
-        }
-        else
-        {
-            ++segmentCount;
-        }
-
-        return f >= 1.0f ? g * b : g * ((1.0f - f) * a + f * b);
+        auto c = cursor();
+        const auto value = c.read (*delayTime, offset, echoOffset);
+        release (c);
+        return value;
     }
 
     // Reads are held at the ring's length anyway; this only keeps the lag from overflowing while

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -29,21 +31,47 @@ struct Filters
     /** Recomputes the coefficients unless cutoff and q are unchanged since the last update. */
     void updateCoefficients (float newCutoff, float newQ) noexcept;
 
+    /** One channel's section copied out (coefficients and state), for a loop that runs many samples
+        through it: the copy lives in registers. Hand the state back with store(). */
+    struct Lane
+    {
+        float c[5];   // b0, b1, b2, a1, a2
+        float s[4];   // x1, x2, y1, y2
+
+        float process (float input) noexcept
+        {
+            auto y = c[0] * input + c[1] * s[0] + c[2] * s[1] - c[3] * s[2] - c[4] * s[3];
+
+            // Decaying tails must not run into denormal arithmetic.
+            y = std::abs (y) < std::numeric_limits<float>::min() ? 0.0f : y;
+
+            s[1] = s[0];
+            s[0] = input;
+            s[3] = s[2];
+            s[2] = y;
+            return y;
+        }
+    };
+
+    /** The section of one channel; the filter must have been reset with that channel. */
+    Lane lane (int channel) const noexcept
+    {
+        const auto& s = state[static_cast<size_t> (channel)];
+        const auto* c = coefficients.data();
+        return { { c[0], c[1], c[2], c[3], c[4] }, { s[0], s[1], s[2], s[3] } };
+    }
+
+    void store (int channel, const Lane& l) noexcept
+    {
+        std::copy (std::begin (l.s), std::end (l.s), state[static_cast<size_t> (channel)].begin());
+    }
+
     /** One sample of one channel through the section. */
     float process (float input, int channel) noexcept
     {
-        auto& s = state[static_cast<size_t> (channel)];
-        const auto* c = coefficients.data();
-
-        auto y = c[0] * input + c[1] * s[0] + c[2] * s[1] - c[3] * s[2] - c[4] * s[3];
-
-        // Decaying tails must not run into denormal arithmetic.
-        y = std::abs (y) < std::numeric_limits<float>::min() ? 0.0f : y;
-
-        s[1] = s[0];
-        s[0] = input;
-        s[3] = s[2];
-        s[2] = y;
+        auto l = lane (channel);
+        const auto y = l.process (input);
+        store (channel, l);
         return y;
     }
 

@@ -26,43 +26,45 @@ struct PeakDetector
     /** Feeds one output sample and updates the level. */
     void process (float sample, std::atomic<float>& level) noexcept
     {
+        level.store (process (sample, level.load (std::memory_order_relaxed)), std::memory_order_relaxed);
+    }
+
+    /** Feeds one output sample and returns the new level, given the present one; for a loop that
+        keeps the level in a register and publishes it once at the end. */
+    float process (float sample, float current) noexcept
+    {
         // Denormal and NaN magnitudes count as silence.
         const auto magnitude = std::abs (sample);
         const auto m = magnitude >= std::numeric_limits<float>::min() ? magnitude : 0.0f;
 
         const auto c = counter++;
-        const auto current = level.load (std::memory_order_relaxed);
 
         if (c < holdSamples)
         {
             if (! (m > windowPeak))
-                return;
+                return current;
 
             windowPeak = m;
 
             if (! falling)
-                return;
+                return current;
 
             step = decayStep;
-            stepToward (m, current, level);
-            return;
+            return stepToward (m, current);
         }
 
         counter = 0;
+        windowPeak = 0.0f;
 
         if (m > current)
         {
-            level.store (m, std::memory_order_relaxed);
             falling = false;
-        }
-        else
-        {
-            falling = true;
-            step = decayStep;
-            stepToward (m, current, level);
+            return m;
         }
 
-        windowPeak = 0.0f;
+        falling = true;
+        step = decayStep;
+        return stepToward (m, current);
     }
 
     float decayStep = 0.0f;
@@ -73,16 +75,14 @@ struct PeakDetector
     bool falling = false;
 
 private:
-    void stepToward (float m, float current, std::atomic<float>& level) noexcept
+    float stepToward (float m, float current) noexcept
     {
         if (std::abs (m - current) <= step)
         {
-            level.store (m, std::memory_order_relaxed);
             falling = false;
+            return m;
         }
-        else
-        {
-            level.store (m > current ? current + step : current - step, std::memory_order_relaxed);
-        }
+
+        return m > current ? current + step : current - step;
     }
 };

@@ -21,7 +21,10 @@ struct Waveshaper
     void choose (int distFunction) noexcept;
 
     /** Shapes one sample; amount 0 is the clean sample, 1 or more the full curve. */
-    float shape (float x, float amount) const noexcept
+    float shape (float x, float amount) const noexcept { return shape (*table, gain, x, amount); }
+
+    /** shape() with a given table and gain, for a loop that keeps them in registers. */
+    static float shape (const WaveshaperTable& t, float gain, float x, float amount) noexcept
     {
         constexpr int last = WaveshaperTables::tableSize - 1;
 
@@ -35,7 +38,6 @@ struct Waveshaper
         const auto i0 = i < 0 ? 0 : (i > last ? last : i);
         const auto i1 = i + 1 < 0 ? 0 : (i + 1 > last ? last : i + 1);
 
-        const auto& t = *table;
         const auto v = f < 1.0f ? (1.0f - f) * t[static_cast<size_t> (i0)] + f * t[static_cast<size_t> (i1)]
                                 : t[static_cast<size_t> (i1)];
         const auto s = v * gain;

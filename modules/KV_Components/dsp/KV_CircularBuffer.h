@@ -26,7 +26,7 @@ struct CircularBuffer
           size (other.size),
           mask (other.mask),
           busy (other.busy.load()),
-          written (other.written.load())
+          written (other.written)
     {
     }
 
@@ -36,7 +36,7 @@ struct CircularBuffer
           size (other.size),
           mask (other.mask),
           busy (other.busy.load()),
-          written (other.written.load())
+          written (other.written)
     {
     }
 
@@ -70,7 +70,7 @@ struct CircularBuffer
         size = nextPowerOfTwo (minimumLength);
         mask = size - 1;
         data.assign (static_cast<size_t> (size), SampleType (0));
-        written.store (0, std::memory_order_relaxed);
+        written = 0;
         busy.store (false, std::memory_order_release);
     }
 
@@ -79,14 +79,14 @@ struct CircularBuffer
     {
         busy.store (true, std::memory_order_release);
         std::fill (data.begin(), data.end(), SampleType (0));
-        written.store (0, std::memory_order_relaxed);
+        written = 0;
         busy.store (false, std::memory_order_release);
     }
 
     /** Silences the ring in O(1); afterwards it reads exactly as after clear(). */
     void flush() noexcept
     {
-        written.store (0, std::memory_order_relaxed);
+        written = 0;
     }
 
     /** Stores one sample and advances; dropped while the storage is being rebuilt. */
@@ -116,30 +116,77 @@ struct CircularBuffer
         read and a write of one sample share one look at the flag. */
     void writeUnlocked (SampleType value) noexcept
     {
-        data[static_cast<size_t> (writeIndex)] = value;
-        writeIndex = (writeIndex + 1) & mask;
-
-        const auto count = written.load (std::memory_order_relaxed);
-        written.store (count + (count < size ? 1 : 0), std::memory_order_relaxed);
+        auto c = cursor();
+        c.write (value);
+        release (c);
     }
 
     /** read() for a caller that has already seen `busy` clear. */
     SampleType readUnlocked (SampleType delay) const noexcept
     {
-        // Limit before converting to int; the comparisons also map NaN to 0.
-        delay = delay > SampleType (0) ? delay : SampleType (0);
-        const auto longest = static_cast<SampleType> (mask);
-        delay = delay < longest ? delay : longest;
+        return cursor().read (delay);
+    }
 
-        const auto n = static_cast<int> (delay);
-        const auto f = delay - static_cast<SampleType> (n);
-        const auto count = written.load (std::memory_order_relaxed);
+    /**
+        The ring's position and counts copied out, for a loop that reads and writes many samples in a
+        row: the copy lives in registers, not behind the ring's other members. Take one with cursor()
+        after seeing `busy` clear, and hand it back with release() when the run is over; the ring must
+        not be used in any other way meanwhile.
+    */
+    struct Cursor
+    {
+        SampleType* data;
+        int writeIndex;
+        int mask;
+        int size;
+        int written;
 
-        // Samples older than the last flush are silent.
-        const auto newer = n < count ? data[static_cast<size_t> ((writeIndex - n - 1) & mask)] : SampleType (0);
-        const auto older = n + 1 < count ? data[static_cast<size_t> ((writeIndex - n - 2) & mask)] : SampleType (0);
+        /** As CircularBuffer::read() on a ring that is not busy. */
+        SampleType read (SampleType delay) const noexcept
+        {
+            // Limit before converting to int; the comparisons also map NaN to 0.
+            delay = delay > SampleType (0) ? delay : SampleType (0);
+            const auto longest = static_cast<SampleType> (mask);
+            delay = delay < longest ? delay : longest;
 
-        return f * older + (SampleType (1) - f) * newer;
+            const auto n = static_cast<int> (delay);
+            const auto f = delay - static_cast<SampleType> (n);
+
+            // Both samples are fetched whatever they hold (a masked index always lies in the ring);
+            // those older than the last flush are silent.
+            const auto newerSample = data[static_cast<unsigned> (writeIndex - n - 1) & static_cast<unsigned> (mask)];
+            const auto olderSample = data[static_cast<unsigned> (writeIndex - n - 2) & static_cast<unsigned> (mask)];
+            const auto newer = n < written ? newerSample : SampleType (0);
+            const auto older = n + 1 < written ? olderSample : SampleType (0);
+
+            return f * older + (SampleType (1) - f) * newer;
+        }
+
+        /** As CircularBuffer::write() on a ring that is not busy. */
+        void write (SampleType value) noexcept
+        {
+            data[static_cast<size_t> (writeIndex)] = value;
+            writeIndex = (writeIndex + 1) & mask;
+            written += written < size ? 1 : 0;
+        }
+    };
+
+    Cursor cursor() const noexcept
+    {
+        // A ring that was never sized has no storage: its cursor reads one silent sample.
+        if (data.empty())
+            return { &silence, 0, 0, 1, 0 };
+
+        return { const_cast<SampleType*> (data.data()), writeIndex, mask, size, written };
+    }
+
+    void release (const Cursor& c) noexcept
+    {
+        if (data.empty())
+            return;
+
+        writeIndex = c.writeIndex;
+        written = c.written;
     }
 
     std::vector<SampleType> data;
@@ -148,8 +195,16 @@ struct CircularBuffer
     int mask = 1023;
     std::atomic<bool> busy { false };
 
-    /** Samples written since the last flush, clear or resize, saturating at size. */
-    std::atomic<int> written { 0 };
+    /** Samples written since the last flush, clear or resize, saturating at size. Only the thread that
+        reads and writes the ring touches it. */
+    int written = 0;
+
+private:
+    // What a cursor of a ring without storage points at; nothing is ever written to it (write() skips
+    // such a ring, and release() ignores a cursor of it).
+    static inline SampleType silence {};
+
+public:
 
 private:
     static int nextPowerOfTwo (int minimumLength) noexcept
@@ -169,7 +224,7 @@ private:
         size = other.size;
         mask = other.mask;
         busy.store (other.busy.load());
-        written.store (other.written.load());
+        written = other.written;
     }
 };
 } // namespace KV

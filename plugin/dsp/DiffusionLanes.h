@@ -1,0 +1,387 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+#include "dsp/Diffusion.h"
+
+/**
+    Two or four diffusers run side by side for a block: every stage's state is copied out into
+    lane-major arrays, so that stage i of all diffusers is computed together (vector arithmetic where
+    the compiler can) and nothing is read back from the diffusers' members until the block ends.
+
+    load() at the start of a block, process() once per sample, store() at the end. The results are
+    exactly those of Diffusion::process() on each diffuser, with the engine's values passed in
+    instead of read through the diffusers' pointers.
+*/
+#if defined(__GNUC__)
+constexpr bool diffusionLanesUseVectors = true;
+
+/** GCC's and Clang's vector types of two and four lanes: each operation works lane by lane with
+    exactly the rounding of the same scalar operation, so results match scalar code bit for bit. */
+template <typename Element, int Lanes>
+struct LaneVector;
+
+template <> struct LaneVector<float, 2> { typedef float Type __attribute__ ((vector_size (8))); };
+template <> struct LaneVector<float, 4> { typedef float Type __attribute__ ((vector_size (16))); };
+template <> struct LaneVector<double, 2> { typedef double Type __attribute__ ((vector_size (16))); };
+template <> struct LaneVector<double, 4> { typedef double Type __attribute__ ((vector_size (32))); };
+template <> struct LaneVector<int, 2> { typedef int Type __attribute__ ((vector_size (8))); };
+template <> struct LaneVector<int, 4> { typedef int Type __attribute__ ((vector_size (16))); };
+#else
+constexpr bool diffusionLanesUseVectors = true;
+#endif
+
+/** `Vectors` chooses the compiler's vector types for the cascade (GCC and Clang), or plain loops. */
+template <int Lanes, bool Vectors = diffusionLanesUseVectors>
+struct DiffusionLanes
+{
+    static constexpr int maxStages = Diffusion::maxStages;
+    static constexpr std::size_t laneCount = static_cast<std::size_t> (Lanes);
+
+    /** Copies the diffusers' state out. Returns false, copying nothing, when their cascades cannot run
+        here while `cascadeOn`: stage counts that differ, a diffuser without its stages, or a stage
+        line that is busy. */
+    bool load (const std::array<Diffusion*, laneCount>& newSources, bool cascadeOn) noexcept
+    {
+        const auto count = newSources[0]->stageCount;
+
+        if (cascadeOn)
+        {
+            for (auto* diffuser : newSources)
+            {
+                if (diffuser->stageCount != count || static_cast<int> (diffuser->lines.size()) < count
+                    || static_cast<int> (diffuser->lfos.size()) < count)
+                    return false;
+
+                for (int i = 0; i < count; ++i)
+                    if (diffuser->lines[static_cast<size_t> (i)].busy.load (std::memory_order_acquire))
+                        return false;
+            }
+        }
+
+        sources = newSources;
+        stageCount = cascadeOn ? count : 0;
+
+        for (int k = 0; k < Lanes; ++k)
+        {
+            const auto& diffuser = *sources[static_cast<size_t> (k)];
+
+            fading[k] = diffuser.fading;
+            fadePosition[k] = diffuser.fadePosition;
+            fadeStep[k] = diffuser.fadeStep;
+            lastOutput[k] = diffuser.lastOutput;
+
+            for (int i = 0; i < stageCount; ++i)
+            {
+                auto& st = stages[i];
+                const auto& line = diffuser.lines[static_cast<size_t> (i)];
+                const auto& lfo = diffuser.lfos[static_cast<size_t> (i)];
+
+                st.current[k] = lfo.current;
+                st.previous[k] = lfo.previous;
+                st.twoCosW[k] = lfo.twoCosW;
+                st.cosW[k] = lfo.cosW;
+                st.lastLfo[k] = lfo.lastOutput;
+                st.rising[k] = lfo.rising ? -1 : 0;
+                st.depth[k] = diffuser.tables->lfoDepths[static_cast<size_t> (i)];
+                st.fraction[k] = diffuser.tables->timeFractions[static_cast<size_t> (i)] + diffuser.timeOffset;
+
+                const auto cursor = line.cursor();
+                st.data[k] = cursor.data;
+                st.writeIndex[k] = cursor.writeIndex;
+                st.mask[k] = cursor.mask;
+                st.size[k] = cursor.size;
+                st.written[k] = cursor.written;
+            }
+        }
+
+        return true;
+    }
+
+    /** Hands the state back to the diffusers loaded. */
+    void store() noexcept
+    {
+        for (int k = 0; k < Lanes; ++k)
+        {
+            auto& diffuser = *sources[static_cast<size_t> (k)];
+
+            diffuser.fading = fading[k];
+            diffuser.fadePosition = fadePosition[k];
+            diffuser.lastOutput = lastOutput[k];
+
+            for (int i = 0; i < stageCount; ++i)
+            {
+                const auto& st = stages[i];
+                auto& line = diffuser.lines[static_cast<size_t> (i)];
+                auto& lfo = diffuser.lfos[static_cast<size_t> (i)];
+
+                lfo.current = st.current[k];
+                lfo.previous = st.previous[k];
+                lfo.lastOutput = st.lastLfo[k];
+                lfo.rising = st.rising[k] != 0;
+
+                line.writeIndex = st.writeIndex[k];
+                line.written = st.written[k];
+            }
+        }
+    }
+
+    /** One sample for every lane, in place: the cascade when it runs, then each diffuser's glide. The
+        amount, size, delay time and modulation factor are this sample's engine values. */
+    void process (float (&x)[laneCount], float amount, float size, float delayTime, float modFactor) noexcept
+    {
+        if (stageCount > 0)
+            runCascade (x, amount, size, delayTime, modFactor);
+
+        for (int k = 0; k < Lanes; ++k)
+        {
+            if (! fading[k])
+            {
+                lastOutput[k] = x[k];
+                continue;
+            }
+
+            if (fadePosition[k] + fadeStep[k] > 1.0f)
+            {
+                lastOutput[k] = x[k];
+                fading[k] = false;
+                continue;
+            }
+
+            const auto out = fadePosition[k] * x[k] + (1.0f - fadePosition[k]) * lastOutput[k];
+            lastOutput[k] = out;
+            fadePosition[k] += fadeStep[k];
+            x[k] = out;
+        }
+    }
+
+    /** Whether any diffuser is still gliding. */
+    bool anyFading() const noexcept
+    {
+        for (int k = 0; k < Lanes; ++k)
+            if (fading[k])
+                return true;
+
+        return false;
+    }
+
+    /** With the cascade off and no glide, process() only passes its input and keeps it as the last
+        output: a run of such samples can skip it and hand over the last one here. */
+    void remember (const float (&x)[laneCount]) noexcept
+    {
+        for (int k = 0; k < Lanes; ++k)
+            lastOutput[k] = x[k];
+    }
+
+private:
+    /** Diffusion::processAPFCascaded for every lane, stage by stage. */
+    void runCascade (float (&x)[laneCount], float a, float s, float d, float m) noexcept
+    {
+#if defined(__GNUC__)
+        if constexpr (Vectors)
+        {
+            runCascadeVectors (x, a, s, d, m);
+            return;
+        }
+#endif
+        runCascadeScalars (x, a, s, d, m);
+    }
+
+#if defined(__GNUC__)
+    using Floats = typename LaneVector<float, Lanes>::Type;
+    using Pair = typename LaneVector<double, 2>::Type;
+    using FloatPair = typename LaneVector<float, 2>::Type;
+    using Ints = typename LaneVector<int, Lanes>::Type;
+
+    template <typename Vector, typename Element>
+    static void loadLanes (Vector& v, const Element* source) noexcept
+    {
+        std::memcpy (&v, source, sizeof (v));
+    }
+
+    template <typename Vector, typename Element>
+    static Vector loadLanes (const Element* source) noexcept
+    {
+        Vector v;
+        loadLanes (v, source);
+        return v;
+    }
+
+    template <typename Vector, typename Element>
+    static void storeLanes (Element* target, const Vector& v) noexcept
+    {
+        std::memcpy (target, &v, sizeof (v));
+    }
+
+    /** The lanes' floats from the two-lane halves, built in registers. */
+    static Floats joinHalves (const FloatPair (&halves)[laneCount / 2]) noexcept
+    {
+        if constexpr (Lanes == 4)
+            return __builtin_shufflevector (halves[0], halves[1], 0, 1, 2, 3);
+        else
+            return halves[0];
+    }
+
+    /** One sample of each lane's line, built in registers. */
+    static Floats gather (float* const (&data)[laneCount], const Ints& index) noexcept
+    {
+        if constexpr (Lanes == 4)
+            return Floats { data[0][static_cast<unsigned> (index[0])], data[1][static_cast<unsigned> (index[1])],
+                            data[2][static_cast<unsigned> (index[2])], data[3][static_cast<unsigned> (index[3])] };
+        else
+            return Floats { data[0][static_cast<unsigned> (index[0])], data[1][static_cast<unsigned> (index[1])] };
+    }
+
+    void runCascadeVectors (float (&lanes)[laneCount], float a, float s, float d, float m) noexcept
+    {
+        const auto feed = a * 0.8f;
+        const auto feedForward = a * -0.8f;
+        const Floats zero {};
+        const Pair one = Pair {} + 1.0;
+        auto x = loadLanes<Floats> (lanes);
+
+        for (int i = 0; i < stageCount; ++i)
+        {
+            auto& st = stages[i];
+
+            // The stage LFOs (Modulation::process), two lanes at a time.
+            FloatPair halves[laneCount / 2];
+
+            for (int h = 0; h < Lanes; h += 2)
+            {
+                Pair current, previous, cosW, twoCosW;
+                FloatPair lastBefore;
+                loadLanes (current, st.current + h);
+                loadLanes (previous, st.previous + h);
+                loadLanes (cosW, st.cosW + h);
+                loadLanes (twoCosW, st.twoCosW + h);
+                loadLanes (lastBefore, st.lastLfo + h);
+
+                // Held to -1 .. 1 (exactly the value a pinned wave restarts from); a value of magnitude
+                // 1 is a pinned one, whose previous sample is then +-cosW.
+                const auto y = twoCosW * current - previous;
+                const Pair raised = -one < y ? y : -one;
+                const Pair nextCurrent = raised < one ? raised : one;
+                const Pair nextPrevious = nextCurrent * nextCurrent >= 1.0 ? cosW * nextCurrent : current;
+
+                storeLanes (st.previous + h, nextPrevious);
+                storeLanes (st.current + h, nextCurrent);
+                storeLanes (st.rising + h, nextCurrent > __builtin_convertvector (lastBefore, Pair));
+                halves[h / 2] = __builtin_convertvector (nextCurrent, FloatPair);
+            }
+
+            const auto l = joinHalves (halves);
+            storeLanes (st.lastLfo, l);
+
+            const auto stageDelay = (loadLanes<Floats> (st.depth) * l * s + 1.0f) * (loadLanes<Floats> (st.fraction) * d * s) * m;
+
+            // The stage lines (KV::CircularBuffer::Cursor::read and write).
+            const auto mask = loadLanes<Ints> (st.mask);
+            const auto writeIndex = loadLanes<Ints> (st.writeIndex);
+            const auto written = loadLanes<Ints> (st.written);
+            const auto longest = __builtin_convertvector (mask, Floats);
+
+            auto delay = stageDelay > zero ? stageDelay : zero;
+            delay = delay < longest ? delay : longest;
+
+            const auto n = __builtin_convertvector (delay, Ints);
+            const auto f = delay - __builtin_convertvector (n, Floats);
+            const auto newerIndex = (writeIndex - n - 1) & mask;
+            const auto olderIndex = (writeIndex - n - 2) & mask;
+
+            const auto newerSample = gather (st.data, newerIndex);
+            const auto olderSample = gather (st.data, olderIndex);
+
+            const Floats newer = n < written ? newerSample : zero;
+            const Floats older = n + 1 < written ? olderSample : zero;
+            const auto o = f * older + (1.0f - f) * newer;
+
+            const auto v = feed * o + x;
+            auto out = feedForward * v + o;
+            const Floats magnitude = out < zero ? -out : out;
+            out = magnitude < std::numeric_limits<float>::min() ? zero : out;
+
+            for (int k = 0; k < Lanes; ++k)
+                st.data[k][static_cast<unsigned> (writeIndex[k])] = v[k];
+
+            storeLanes (st.writeIndex, (writeIndex + 1) & mask);
+            storeLanes (st.written, written < loadLanes<Ints> (st.size) ? written + 1 : written);
+            x = out;
+        }
+
+        storeLanes (lanes, x);
+    }
+#endif
+
+    void runCascadeScalars (float (&x)[laneCount], float a, float s, float d, float m) noexcept
+    {
+        const auto feed = a * 0.8f;
+        const auto feedForward = a * -0.8f;
+
+        for (int i = 0; i < stageCount; ++i)
+        {
+            auto& st = stages[i];
+            float stageDelay[laneCount];
+
+            // The stage LFOs (Modulation::process).
+            for (int k = 0; k < Lanes; ++k)
+            {
+                const auto y = st.twoCosW[k] * st.current[k] - st.previous[k];
+                const auto high = y >= 1.0;
+                const auto low = y <= -1.0;
+                const auto nextPrevious = high ? st.cosW[k] : (low ? -st.cosW[k] : st.current[k]);
+                const auto nextCurrent = high ? 1.0 : (low ? -1.0 : y);
+
+                st.previous[k] = nextPrevious;
+                st.current[k] = nextCurrent;
+                st.rising[k] = nextCurrent > static_cast<double> (st.lastLfo[k]) ? -1 : 0;
+                st.lastLfo[k] = static_cast<float> (nextCurrent);
+            }
+
+            for (int k = 0; k < Lanes; ++k)
+                stageDelay[k] = (st.depth[k] * st.lastLfo[k] * s + 1.0f) * (st.fraction[k] * d * s) * m;
+
+            for (int k = 0; k < Lanes; ++k)
+            {
+                const KV::CircularBuffer<float>::Cursor line { st.data[k], st.writeIndex[k], st.mask[k], st.size[k], st.written[k] };
+                const auto o = line.read (stageDelay[k]);
+                const auto v = feed * o + x[k];
+                auto y = feedForward * v + o;
+                y = std::abs (y) < std::numeric_limits<float>::min() ? 0.0f : y;
+
+                st.data[k][static_cast<size_t> (st.writeIndex[k])] = v;
+                st.writeIndex[k] = (st.writeIndex[k] + 1) & st.mask[k];
+                st.written[k] += st.written[k] < st.size[k] ? 1 : 0;
+                x[k] = y;
+            }
+        }
+    }
+
+    struct alignas (32) Stage
+    {
+        double current[laneCount];
+        double previous[laneCount];
+        double twoCosW[laneCount];
+        double cosW[laneCount];
+        float lastLfo[laneCount];
+        float depth[laneCount];
+        float fraction[laneCount];    // share of delay time x size, with the unused stages' part
+        float* data[laneCount];
+        int writeIndex[laneCount];
+        int mask[laneCount];
+        int size[laneCount];
+        int written[laneCount];
+        long long rising[laneCount];   // the LFOs' `rising`, as 0 or not 0
+    };
+
+    std::array<Diffusion*, laneCount> sources {};
+    int stageCount = 0;
+    Stage stages[maxStages];
+    bool fading[laneCount];
+    float fadePosition[laneCount];
+    float fadeStep[laneCount];
+    float lastOutput[laneCount];
+};

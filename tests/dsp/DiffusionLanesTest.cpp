@@ -1,0 +1,188 @@
+// Diffusers run side by side must give exactly what each diffuser gives on its own.
+#include <JuceHeader.h>
+#include <gtest/gtest.h>
+
+#include "dsp/DiffusionLanes.h"
+
+#include <cstring>
+#include <random>
+
+namespace
+{
+/** Engine values, `Lanes` diffusers bound to them, and an identical second set as the reference. */
+template <int Lanes>
+struct LanesRig
+{
+    LanesRig()
+    {
+        for (int k = 0; k < Lanes; ++k)
+        {
+            auto& diffuser = tested[static_cast<size_t> (k)];
+            diffuser.reset (48000.0f, k % 2, &delayTime, &amount, &size, &modFactor);
+            diffuser.setStageCount (8);
+        }
+
+        reference = tested;
+    }
+
+    std::array<Diffusion*, static_cast<size_t> (Lanes)> testedPointers()
+    {
+        std::array<Diffusion*, static_cast<size_t> (Lanes)> pointers {};
+
+        for (size_t k = 0; k < pointers.size(); ++k)
+            pointers[k] = &tested[k];
+
+        return pointers;
+    }
+
+    float delayTime = 900.0f;
+    float amount = 0.7f;
+    float size = 0.6f;
+    float modFactor = 1.0f;
+    std::array<Diffusion, static_cast<size_t> (Lanes)> tested;
+    std::array<Diffusion, static_cast<size_t> (Lanes)> reference;
+};
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; }
+
+/** Runs blocks of moving engine values through both sets and compares every output and, after each
+    block, every piece of state. */
+template <int Lanes, bool Vectors>
+void runsLikeSeparateDiffusers()
+{
+    LanesRig<Lanes> rig;
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> signal (-1.0f, 1.0f);
+
+    struct Block
+    {
+        int length;
+        bool on;
+        bool fade;
+        int stages;
+    };
+
+    // Cascade on, a glide into the cascade, fewer stages, cascade off with and without a glide, a long
+    // run that wraps the shortest stage lines' flush counts into saturation, and back on.
+    const Block blocks[] { { 300, true, false, 8 }, { 400, true, true, 8 }, { 200, true, false, 3 },
+                           { 500, false, true, 3 }, { 100, false, false, 3 }, { 30000, true, false, 8 },
+                           { 64, true, true, 1 } };
+
+    int sample = 0;
+
+    for (const auto& block : blocks)
+    {
+        for (int k = 0; k < Lanes; ++k)
+        {
+            rig.tested[static_cast<size_t> (k)].setStageCount (block.stages);
+            rig.reference[static_cast<size_t> (k)].setStageCount (block.stages);
+
+            if (block.fade)
+            {
+                rig.tested[static_cast<size_t> (k)].startFade();
+                rig.reference[static_cast<size_t> (k)].startFade();
+            }
+        }
+
+        DiffusionLanes<Lanes, Vectors> lanes;
+        ASSERT_TRUE (lanes.load (rig.testedPointers(), block.on));
+
+        for (int j = 0; j < block.length; ++j, ++sample)
+        {
+            // Values that move every sample, like ramps and the LFO's factor.
+            rig.delayTime = 900.0f + 300.0f * std::sin (0.0007f * static_cast<float> (sample));
+            rig.modFactor = 1.0f + 0.0025f * std::sin (0.01f * static_cast<float> (sample));
+            rig.size = 0.6f + 0.3f * std::sin (0.0003f * static_cast<float> (sample));
+
+            constexpr auto laneCount = static_cast<size_t> (Lanes);
+            float x[laneCount];
+            float expected[laneCount];
+
+            for (int k = 0; k < Lanes; ++k)
+            {
+                x[k] = (sample % 700) < 40 ? signal (random) : 0.0f;
+                expected[k] = rig.reference[static_cast<size_t> (k)].process (x[k], block.on);
+            }
+
+            lanes.process (x, rig.amount, rig.size, rig.delayTime, rig.modFactor);
+
+            for (int k = 0; k < Lanes; ++k)
+                ASSERT_TRUE (sameBits (x[k], expected[k])) << "lane " << k << ", sample " << sample << ": " << x[k] << " vs " << expected[k];
+        }
+
+        lanes.store();
+
+        for (size_t k = 0; k < static_cast<size_t> (Lanes); ++k)
+        {
+            const auto& a = rig.tested[k];
+            const auto& b = rig.reference[k];
+
+            EXPECT_TRUE (sameBits (a.lastOutput, b.lastOutput));
+            EXPECT_EQ (a.fading, b.fading);
+            EXPECT_TRUE (sameBits (a.fadePosition, b.fadePosition));
+
+            for (size_t i = 0; i < a.lines.size(); ++i)
+            {
+                EXPECT_EQ (a.lines[i].writeIndex, b.lines[i].writeIndex) << i;
+                EXPECT_EQ (a.lines[i].written, b.lines[i].written) << i;
+                EXPECT_TRUE (sameBits (a.lfos[i].current, b.lfos[i].current)) << i;
+                EXPECT_TRUE (sameBits (a.lfos[i].previous, b.lfos[i].previous)) << i;
+                EXPECT_TRUE (sameBits (a.lfos[i].lastOutput, b.lfos[i].lastOutput)) << i;
+                EXPECT_EQ (a.lfos[i].rising, b.lfos[i].rising) << i;
+            }
+
+            for (size_t i = 0; i < a.lines.size(); ++i)
+                EXPECT_EQ (0, std::memcmp (a.lines[i].data.data(), b.lines[i].data.data(), a.lines[i].data.size() * sizeof (float))) << i;
+        }
+    }
+}
+} // namespace
+
+TEST (DiffusionLanes, FourLanesMatchSeparateDiffusers)
+{
+    runsLikeSeparateDiffusers<4, diffusionLanesUseVectors>();
+}
+
+TEST (DiffusionLanes, TwoLanesMatchSeparateDiffusers)
+{
+    runsLikeSeparateDiffusers<2, diffusionLanesUseVectors>();
+}
+
+TEST (DiffusionLanes, PlainLoopsMatchSeparateDiffusers)
+{
+    runsLikeSeparateDiffusers<4, false>();
+    runsLikeSeparateDiffusers<2, false>();
+}
+
+TEST (DiffusionLanes, RefusesWhatItCannotRun)
+{
+    LanesRig<2> rig;
+
+    // Different stage counts.
+    rig.tested[1].setStageCount (5);
+    {
+        DiffusionLanes<2> lanes;
+        EXPECT_FALSE (lanes.load (rig.testedPointers(), true));
+        EXPECT_TRUE (lanes.load (rig.testedPointers(), false)); // only the glides run: counts do not matter
+    }
+
+    // A busy stage line.
+    rig.tested[1].setStageCount (8);
+    rig.tested[0].lines[3].busy = true;
+    {
+        DiffusionLanes<2> lanes;
+        EXPECT_FALSE (lanes.load (rig.testedPointers(), true));
+    }
+    rig.tested[0].lines[3].busy = false;
+
+    // A diffuser that was never reset has no stages.
+    Diffusion bare;
+    {
+        DiffusionLanes<2> lanes;
+        EXPECT_FALSE (lanes.load ({ &bare, &rig.tested[1] }, true));
+    }
+
+    DiffusionLanes<2> lanes;
+    EXPECT_TRUE (lanes.load (rig.testedPointers(), true));
+}
