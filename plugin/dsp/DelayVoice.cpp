@@ -28,6 +28,99 @@ inline float blend (float processed, float original, float mix) noexcept
 
 inline float limitedShare (float s) noexcept { return s > 1.0f ? 1.0f : s; }
 
+/** One filter section's two channels side by side (Filters::Lane for left and right at once); with
+    GCC and Clang a pair of lanes is one vector, whose lanes round exactly like the scalar code. */
+struct StereoSection
+{
+#if defined(__GNUC__)
+    typedef float Pair __attribute__ ((vector_size (8)));
+
+    static Pair pair (float l, float r) noexcept { return Pair { l, r }; }
+    static float left (Pair v) noexcept { return v[0]; }
+    static float right (Pair v) noexcept { return v[1]; }
+
+    StereoSection (const Filters& filter) noexcept
+    {
+        const auto l = filter.lane (0);
+        const auto r = filter.lane (1);
+
+        for (int i = 0; i < 5; ++i)
+            c[i] = l.c[i];
+
+        for (int i = 0; i < 4; ++i)
+            s[i] = Pair { l.s[i], r.s[i] };
+    }
+
+    void store (Filters& filter) const noexcept
+    {
+        auto l = filter.lane (0);
+        auto r = filter.lane (1);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            l.s[i] = s[i][0];
+            r.s[i] = s[i][1];
+        }
+
+        filter.store (0, l);
+        filter.store (1, r);
+    }
+
+    Pair process (Pair input) noexcept
+    {
+        auto y = c[0] * input + c[1] * s[0] + c[2] * s[1] - c[3] * s[2] - c[4] * s[3];
+
+        // Decaying tails must not run into denormal arithmetic.
+        const Pair zero {};
+        const Pair magnitude = y < zero ? -y : y;
+        y = magnitude < std::numeric_limits<float>::min() ? zero : y;
+
+        s[1] = s[0];
+        s[0] = input;
+        s[3] = s[2];
+        s[2] = y;
+        return y;
+    }
+
+    float c[5];
+    Pair s[4];
+#else
+    struct Pair
+    {
+        float l, r;
+    };
+
+    static Pair pair (float l, float r) noexcept { return { l, r }; }
+    static float left (Pair v) noexcept { return v.l; }
+    static float right (Pair v) noexcept { return v.r; }
+
+    StereoSection (const Filters& filter) noexcept : leftLane (filter.lane (0)), rightLane (filter.lane (1)) {}
+
+    void store (Filters& filter) const noexcept
+    {
+        filter.store (0, leftLane);
+        filter.store (1, rightLane);
+    }
+
+    Pair process (Pair input) noexcept { return { leftLane.process (input.l), rightLane.process (input.r) }; }
+
+    Filters::Lane leftLane, rightLane;
+#endif
+};
+
+/** blend() for both channels of a section. */
+inline StereoSection::Pair blendPair (StereoSection::Pair processed, StereoSection::Pair original, float mix) noexcept
+{
+    if (mix >= 1.0f)
+        return processed;
+
+    if (! (mix > 0.0f))
+        return original;
+
+    return StereoSection::pair (mix * StereoSection::left (processed) + (1.0f - mix) * StereoSection::left (original),
+                                mix * StereoSection::right (processed) + (1.0f - mix) * StereoSection::right (original));
+}
+
 /** Samples per chunk of the voice's passes; the per-sample values of a chunk live on the stack. */
 constexpr int voiceChunk = 64;
 } // namespace
@@ -138,23 +231,12 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
     auto meterR = levelR.load (std::memory_order_relaxed);
 
     // Filter sections.
-    auto inLowL = d.inputFilters.lowCutFilter.lane (0);
-    auto inLowR = d.inputFilters.lowCutFilter.lane (1);
-    auto inHighL = d.inputFilters.highCutFilter.lane (0);
-    auto inHighR = d.inputFilters.highCutFilter.lane (1);
-    Filters::Lane fbLowL {}, fbLowR {}, fbHighL {}, fbHighR {}, revLowL {}, revLowR {}, revHighL {}, revHighR {};
-
-    if constexpr (FeedbackFilters)
-    {
-        fbLowL = d.feedbackFilters.lowCutFilter.lane (0);
-        fbLowR = d.feedbackFilters.lowCutFilter.lane (1);
-        fbHighL = d.feedbackFilters.highCutFilter.lane (0);
-        fbHighR = d.feedbackFilters.highCutFilter.lane (1);
-        revLowL = d.reverseFilters.lowCutFilter.lane (0);
-        revLowR = d.reverseFilters.lowCutFilter.lane (1);
-        revHighL = d.reverseFilters.highCutFilter.lane (0);
-        revHighR = d.reverseFilters.highCutFilter.lane (1);
-    }
+    StereoSection inLow (d.inputFilters.lowCutFilter);
+    StereoSection inHigh (d.inputFilters.highCutFilter);
+    StereoSection fbLow (d.feedbackFilters.lowCutFilter);
+    StereoSection fbHigh (d.feedbackFilters.highCutFilter);
+    StereoSection revLow (d.reverseFilters.lowCutFilter);
+    StereoSection revHigh (d.reverseFilters.highCutFilter);
 
     // Lines. A busy main line reads 0 and drops its writes for the block; one without storage (never
     // prepared) drops them too.
@@ -273,50 +355,51 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
         }
 
         // 1. Inputs (all read before any output of the chunk is written), 4. pre-distortion,
-        // 5. input cut filters, which always run so that fading them in never clicks.
-        const auto inputSide = [&] (const float* source, float* raw, float* input, Filters::Lane& low, Filters::Lane& high)
+        // 5. input cut filters, which always run so that fading them in never clicks, and the first
+        // half of 16: the followers always listen; with no ducking in the whole block their level is
+        // not needed (a depth of 0 leaves the echo as it is). Then 6 to 9, 10a and 11a below. All of it
+        // is one loop over both channels, so that the filter, follower and generator recursions overlap.
+        for (int j = 0; j < n; ++j)
         {
-            for (int j = 0; j < n; ++j)
+            const auto xL = finiteOrSilence (oL[j]);
+            const auto xR = finiteOrSilence (oR[j]);
+            auto l = xL;
+            auto r = xR;
+
+            if constexpr (shaping == Shaping::pre)
             {
-                const auto x = finiteOrSilence (source[j]);
-                auto in = x;
-
-                if constexpr (shaping == Shaping::pre)
-                    in = Waveshaper::shape (shapeTable, shapeGain, in, distortion[j]);
-
-                in = blend (low.process (in), in, lowCutMix);
-                in = blend (high.process (in), in, highCutMix);
-                raw[j] = x;
-                input[j] = in;
+                l = Waveshaper::shape (shapeTable, shapeGain, l, distortion[j]);
+                r = Waveshaper::shape (shapeTable, shapeGain, r, distortion[j]);
             }
-        };
 
-        inputSide (oL, dryL, inL, inLowL, inHighL);
-        inputSide (oR, dryR, inR, inLowR, inHighR);
+            {
+                auto both = StereoSection::pair (l, r);
+                both = blendPair (inLow.process (both), both, lowCutMix);
+                both = blendPair (inHigh.process (both), both, highCutMix);
+                l = StereoSection::left (both);
+                r = StereoSection::right (both);
+            }
 
-        // 16 (first half). The followers always listen; with no ducking in the whole block their level
-        // is not needed (a depth of 0 leaves the echo as it is).
-        const auto listen = [&] (EnvelopeFollower& follower, const float* input, float* gain)
-        {
+            dryL[j] = xL;
+            dryR[j] = xR;
+            inL[j] = l;
+            inR[j] = r;
+
             if (ducking)
             {
-                for (int j = 0; j < n; ++j)
-                    gain[j] = 1.0f - std::min (follower.process (input[j]) * (duck[j] * 15.0f), 1.0f);
+                const auto depth = duck[j] * 15.0f;
+                duckGainL[j] = 1.0f - std::min (followerL.process (l) * depth, 1.0f);
+                duckGainR[j] = 1.0f - std::min (followerR.process (r) * depth, 1.0f);
             }
             else
             {
-                for (int j = 0; j < n; ++j)
-                    follower.listen (input[j]);
+                followerL.listen (l);
+                followerR.listen (r);
             }
-        };
 
-        listen (followerL, inL, duckGainL);
-        listen (followerR, inR, duckGainR);
-
-        // 6. Chaos: half speed up to the target, triple speed back down. 7, 8. Tape flutter and wow keep
-        // running (and drawing random numbers) at any amount. 9. Modulation. 10a, 11a. Read positions.
-        for (int j = 0; j < n; ++j)
-        {
+            // 6. Chaos: half speed up to the target, triple speed back down. 7, 8. Tape flutter and
+            // wow keep running (and drawing random numbers) at any amount. 9. Modulation. 10a, 11a.
+            // Read positions.
             const auto t = delayTime[j];
 
             if constexpr (chaos)
@@ -347,29 +430,29 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
         // 10. Reverse lines, and (12) their cut filters: they hear only the input.
         if constexpr (reverse)
         {
-            const auto reverseSide = [&] (ReverseBuffer::Cursor& line, const float* input, const float* spreadOffset,
-                                          float* unfiltered, float* reversed, Filters::Lane& low, Filters::Lane& high)
+            for (int j = 0; j < n; ++j)
             {
-                for (int j = 0; j < n; ++j)
+                reverseL.write (inL[j]);
+                reverseR.write (inR[j]);
+
+                const auto t = delayTime[j];
+                auto l = t > 1.0f ? reverseL.read (t, reverseAt[j] - spreadOffsetL[j], echoOffset) : 0.0f;
+                auto r = t > 1.0f ? reverseR.read (t, reverseAt[j] - spreadOffsetR[j], echoOffset) : 0.0f;
+                rawRevL[j] = l;
+                rawRevR[j] = r;
+
+                if constexpr (FeedbackFilters)
                 {
-                    line.write (input[j]);
-
-                    const auto t = delayTime[j];
-                    auto r = t > 1.0f ? line.read (t, reverseAt[j] - spreadOffset[j], echoOffset) : 0.0f;
-                    unfiltered[j] = r;
-
-                    if constexpr (FeedbackFilters)
-                    {
-                        r = blend (low.process (r), r, lowCutMix);
-                        r = blend (high.process (r), r, highCutMix);
-                    }
-
-                    reversed[j] = r;
+                    auto both = StereoSection::pair (l, r);
+                    both = blendPair (revLow.process (both), both, lowCutMix);
+                    both = blendPair (revHigh.process (both), both, highCutMix);
+                    l = StereoSection::left (both);
+                    r = StereoSection::right (both);
                 }
-            };
 
-            reverseSide (reverseL, inL, spreadOffsetL, rawRevL, revL, revLowL, revHighL);
-            reverseSide (reverseR, inR, spreadOffsetR, rawRevR, revR, revLowR, revHighR);
+                revL[j] = l;
+                revR[j] = r;
+            }
         }
 
         // 11. Forward read, 12. feedback filters, 13. diffusion, 14. feedback write: the loop through
@@ -392,10 +475,11 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
 
             if constexpr (FeedbackFilters)
             {
-                eL = blend (fbLowL.process (eL), eL, lowCutMix);
-                eR = blend (fbLowR.process (eR), eR, lowCutMix);
-                eL = blend (fbHighL.process (eL), eL, highCutMix);
-                eR = blend (fbHighR.process (eR), eR, highCutMix);
+                auto both = StereoSection::pair (eL, eR);
+                both = blendPair (fbLow.process (both), both, lowCutMix);
+                both = blendPair (fbHigh.process (both), both, highCutMix);
+                eL = StereoSection::left (both);
+                eR = StereoSection::right (both);
             }
 
             // The diffusers' glide runs whether or not the cascade does; with neither running, a
@@ -585,21 +669,15 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
     levelL.store (meterL, std::memory_order_relaxed);
     levelR.store (meterR, std::memory_order_relaxed);
 
-    d.inputFilters.lowCutFilter.store (0, inLowL);
-    d.inputFilters.lowCutFilter.store (1, inLowR);
-    d.inputFilters.highCutFilter.store (0, inHighL);
-    d.inputFilters.highCutFilter.store (1, inHighR);
+    inLow.store (d.inputFilters.lowCutFilter);
+    inHigh.store (d.inputFilters.highCutFilter);
 
     if constexpr (FeedbackFilters)
     {
-        d.feedbackFilters.lowCutFilter.store (0, fbLowL);
-        d.feedbackFilters.lowCutFilter.store (1, fbLowR);
-        d.feedbackFilters.highCutFilter.store (0, fbHighL);
-        d.feedbackFilters.highCutFilter.store (1, fbHighR);
-        d.reverseFilters.lowCutFilter.store (0, revLowL);
-        d.reverseFilters.lowCutFilter.store (1, revLowR);
-        d.reverseFilters.highCutFilter.store (0, revHighL);
-        d.reverseFilters.highCutFilter.store (1, revHighR);
+        fbLow.store (d.feedbackFilters.lowCutFilter);
+        fbHigh.store (d.feedbackFilters.highCutFilter);
+        revLow.store (d.reverseFilters.lowCutFilter);
+        revHigh.store (d.reverseFilters.highCutFilter);
     }
 
     d.lineL.release (lineL);
