@@ -16,16 +16,6 @@ inline float finiteOrSilence (float x) noexcept
     return std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
 }
 
-/** Blends a processed value with the value it came from. A mix of 0 (a cut filter parked at its end
-    of the range) gives the original as it is, without the arithmetic that would give the same. */
-inline float blend (float processed, float original, float mix) noexcept
-{
-    if (mix >= 1.0f)
-        return processed;
-
-    return mix > 0.0f ? mix * processed + (1.0f - mix) * original : original;
-}
-
 inline float limitedShare (float s) noexcept { return s > 1.0f ? 1.0f : s; }
 
 /** One filter section's two channels side by side (Filters::Lane for left and right at once); with
@@ -108,7 +98,9 @@ struct StereoSection
 #endif
 };
 
-/** blend() for both channels of a section. */
+/** Blends both channels of a section's output with the values they came from: the output if the mix
+    is 1 or more, else mix x output + (1 - mix) x original. A mix of 0 (a cut filter parked at its end
+    of the range) gives the original as it is, without the arithmetic that would give the same. */
 inline StereoSection::Pair blendPair (StereoSection::Pair processed, StereoSection::Pair original, float mix) noexcept
 {
     if (mix >= 1.0f)
