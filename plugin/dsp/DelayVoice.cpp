@@ -113,6 +113,16 @@ inline StereoSection::Pair blendPair (StereoSection::Pair processed, StereoSecti
                                 mix * StereoSection::right (processed) + (1.0f - mix) * StereoSection::right (original));
 }
 
+/** The low cut and then the high cut on both channels, each blended with its mix. */
+inline void cutBoth (StereoSection& low, StereoSection& high, float lowMix, float highMix, float& l, float& r) noexcept
+{
+    auto both = StereoSection::pair (l, r);
+    both = blendPair (low.process (both), both, lowMix);
+    both = blendPair (high.process (both), both, highMix);
+    l = StereoSection::left (both);
+    r = StereoSection::right (both);
+}
+
 /** Samples per chunk of the voice's passes; the per-sample values of a chunk live on the stack. */
 constexpr int voiceChunk = 64;
 } // namespace
@@ -364,13 +374,7 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
                 r = Waveshaper::shape (shapeTable, shapeGain, r, distortion[j]);
             }
 
-            {
-                auto both = StereoSection::pair (l, r);
-                both = blendPair (inLow.process (both), both, lowCutMix);
-                both = blendPair (inHigh.process (both), both, highCutMix);
-                l = StereoSection::left (both);
-                r = StereoSection::right (both);
-            }
+            cutBoth (inLow, inHigh, lowCutMix, highCutMix, l, r);
 
             dryL[j] = xL;
             dryR[j] = xR;
@@ -434,13 +438,7 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
                 rawRevR[j] = r;
 
                 if constexpr (FeedbackFilters)
-                {
-                    auto both = StereoSection::pair (l, r);
-                    both = blendPair (revLow.process (both), both, lowCutMix);
-                    both = blendPair (revHigh.process (both), both, highCutMix);
-                    l = StereoSection::left (both);
-                    r = StereoSection::right (both);
-                }
+                    cutBoth (revLow, revHigh, lowCutMix, highCutMix, l, r);
 
                 revL[j] = l;
                 revR[j] = r;
@@ -466,13 +464,7 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
             }
 
             if constexpr (FeedbackFilters)
-            {
-                auto both = StereoSection::pair (eL, eR);
-                both = blendPair (fbLow.process (both), both, lowCutMix);
-                both = blendPair (fbHigh.process (both), both, highCutMix);
-                eL = StereoSection::left (both);
-                eR = StereoSection::right (both);
-            }
+                cutBoth (fbLow, fbHigh, lowCutMix, highCutMix, eL, eR);
 
             // The diffusers' glide runs whether or not the cascade does; with neither running, a
             // diffuser passes its input and only remembers it (below).
