@@ -35,10 +35,10 @@ struct StereoSection
         const auto r = filter.lane (1);
 
         for (int i = 0; i < 5; ++i)
-            c[i] = l.c[i];
+            section.c[i] = l.c[i];
 
         for (int i = 0; i < 4; ++i)
-            s[i] = Pair { l.s[i], r.s[i] };
+            section.s[i] = Pair { l.s[i], r.s[i] };
     }
 
     void store (Filters& filter) const noexcept
@@ -48,32 +48,17 @@ struct StereoSection
 
         for (int i = 0; i < 4; ++i)
         {
-            l.s[i] = s[i][0];
-            r.s[i] = s[i][1];
+            l.s[i] = section.s[i][0];
+            r.s[i] = section.s[i][1];
         }
 
         filter.store (0, l);
         filter.store (1, r);
     }
 
-    Pair process (Pair input) noexcept
-    {
-        auto y = c[0] * input + c[1] * s[0] + c[2] * s[1] - c[3] * s[2] - c[4] * s[3];
+    Pair process (Pair input) noexcept { return section.process (input); }
 
-        // Decaying tails must not run into denormal arithmetic.
-        const Pair zero {};
-        const Pair magnitude = y < zero ? -y : y;
-        y = magnitude < std::numeric_limits<float>::min() ? zero : y;
-
-        s[1] = s[0];
-        s[0] = input;
-        s[3] = s[2];
-        s[2] = y;
-        return y;
-    }
-
-    float c[5];
-    Pair s[4];
+    Filters::Section<Pair> section;
 #else
     struct Pair
     {
@@ -125,8 +110,6 @@ inline void cutBoth (StereoSection& low, StereoSection& high, float lowMix, floa
 
 /** Samples per chunk of the voice's passes; the per-sample values of a chunk live on the stack. */
 constexpr int voiceChunk = 64;
-} // namespace
-
 /** A ramp's value at each sample of a chunk: stored per sample while the ramps move, one value
     while they rest. */
 template <bool Moving>
@@ -157,6 +140,36 @@ inline SpreadShare spreadShare (float s, bool left, bool pipo, float spreadScale
                              : (s > 0.0f ? limitedShare (s) : 0.0f);
     return { amount, pipo ? 0.0f : 1.0f + amount * spreadScale };
 }
+
+/** The diffusers' signals as the lanes hold them: wet left and right, then in the reverse modes
+    reversed left and right. */
+template <std::size_t Lanes>
+void toLanes (float (&x)[Lanes], float wetL, float wetR, float reversedL, float reversedR) noexcept
+{
+    x[0] = wetL;
+    x[1] = wetR;
+
+    if constexpr (Lanes == 4)
+    {
+        x[2] = reversedL;
+        x[3] = reversedR;
+    }
+}
+
+template <std::size_t Lanes>
+void fromLanes (const float (&x)[Lanes], float& wetL, float& wetR, float& reversedL, float& reversedR) noexcept
+{
+    wetL = x[0];
+    wetR = x[1];
+
+    if constexpr (Lanes == 4)
+    {
+        reversedL = x[2];
+        reversedR = x[3];
+    }
+}
+
+} // namespace
 
 /** The per-sample voice. The mode, the feedback filters, where the distortion sits and whether any
     ramp still moves are block constants, so each combination gets its own loop without branches on
@@ -471,25 +484,9 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
             if (lanesActive)
             {
                 float x[diffusers];
-                x[0] = eL;
-                x[1] = eR;
-
-                if constexpr (reverse)
-                {
-                    x[2] = rL;
-                    x[3] = rR;
-                }
-
+                toLanes (x, eL, eR, rL, rR);
                 lanes.process (x, diffAmt[j], diffSize[j], delayTime[j], modAt[j]);
-
-                eL = x[0];
-                eR = x[1];
-
-                if constexpr (reverse)
-                {
-                    rL = x[2];
-                    rR = x[3];
-                }
+                fromLanes (x, eL, eR, rL, rR);
             }
             else if (! lanesLoaded)
             {
@@ -537,15 +534,7 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
         if (lanesLoaded && ! lanesActive)
         {
             float x[diffusers];
-            x[0] = echoL[n - 1];
-            x[1] = echoR[n - 1];
-
-            if constexpr (reverse)
-            {
-                x[2] = revL[n - 1];
-                x[3] = revR[n - 1];
-            }
-
+            toLanes (x, echoL[n - 1], echoR[n - 1], reverse ? revL[n - 1] : 0.0f, reverse ? revR[n - 1] : 0.0f);
             lanes.remember (x);
         }
 

@@ -31,19 +31,24 @@ struct Filters
     /** Recomputes the coefficients unless cutoff and q are unchanged since the last update. */
     void updateCoefficients (float newCutoff, float newQ) noexcept;
 
-    /** One channel's section copied out (coefficients and state), for a loop that runs many samples
-        through it: the copy lives in registers. Hand the state back with store(). */
-    struct Lane
+    /** A section's coefficients with the state of one signal, copied out for a loop that runs many
+        samples through it (the copy lives in registers); hand the state back with store(). The
+        signal is one channel (a float) or, with GCC's and Clang's vector types, several channels
+        side by side, whose lanes round exactly like a float. */
+    template <typename Value>
+    struct Section
     {
         float c[5];   // b0, b1, b2, a1, a2
-        float s[4];   // x1, x2, y1, y2
+        Value s[4];   // x1, x2, y1, y2
 
-        float process (float input) noexcept
+        Value process (Value input) noexcept
         {
             auto y = c[0] * input + c[1] * s[0] + c[2] * s[1] - c[3] * s[2] - c[4] * s[3];
 
             // Decaying tails must not run into denormal arithmetic.
-            y = std::abs (y) < std::numeric_limits<float>::min() ? 0.0f : y;
+            const Value zero {};
+            const Value magnitude = y < zero ? -y : y;
+            y = magnitude < std::numeric_limits<float>::min() ? zero : y;
 
             s[1] = s[0];
             s[0] = input;
@@ -52,6 +57,8 @@ struct Filters
             return y;
         }
     };
+
+    using Lane = Section<float>;
 
     /** The section of one channel; the filter must have been reset with that channel. */
     Lane lane (int channel) const noexcept
