@@ -23,9 +23,10 @@ inline float limitedShare (float s) noexcept { return s > 1.0f ? 1.0f : s; }
 struct StereoSection
 {
 #if defined(__GNUC__)
-    typedef float Pair __attribute__ ((vector_size (8)));
+    // Four lanes, of which the last two stay silent: the width the vector unit works in anyway.
+    typedef float Pair __attribute__ ((vector_size (16)));
 
-    static Pair pair (float l, float r) noexcept { return Pair { l, r }; }
+    static Pair pair (float l, float r) noexcept { return Pair { l, r, 0.0f, 0.0f }; }
     static float left (Pair v) noexcept { return v[0]; }
     static float right (Pair v) noexcept { return v[1]; }
 
@@ -38,7 +39,7 @@ struct StereoSection
             section.c[i] = l.c[i];
 
         for (int i = 0; i < 4; ++i)
-            section.s[i] = Pair { l.s[i], r.s[i] };
+            section.s[i] = pair (l.s[i], r.s[i]);
     }
 
     void store (Filters& filter) const noexcept
@@ -83,33 +84,111 @@ struct StereoSection
 #endif
 };
 
+/** The two channels' envelope followers side by side: EnvelopeFollower::listen() for left and right
+    at once, as a pair of lanes with GCC and Clang. */
+struct FollowerPair
+{
+    FollowerPair (const EnvelopeFollower& l, const EnvelopeFollower& r) noexcept
+        : attack (StereoSection::pair (l.attack, r.attack)),
+          release (StereoSection::pair (l.release, r.release)),
+          envelope (StereoSection::pair (l.envelope, r.envelope))
+    {
+    }
+
+    void store (EnvelopeFollower& l, EnvelopeFollower& r) const noexcept
+    {
+        l.envelope = StereoSection::left (envelope);
+        r.envelope = StereoSection::right (envelope);
+    }
+
+    void listen (StereoSection::Pair input) noexcept
+    {
+#if defined(__GNUC__)
+        const auto q = input * input;
+        const auto c = q <= envelope ? release : attack;
+        const auto e = (envelope - q) * c + q;
+        constexpr auto smallest = 1.17549435e-38f;
+        envelope = (e < smallest) & (e > -smallest) ? StereoSection::Pair {} : e;
+#else
+        envelope = { listen (input.l, envelope.l, attack.l, release.l), listen (input.r, envelope.r, attack.r, release.r) };
+#endif
+    }
+
+    /** The levels (EnvelopeFollower::process() after listening). */
+    float left() const noexcept { return std::sqrt (StereoSection::left (envelope)); }
+    float right() const noexcept { return std::sqrt (StereoSection::right (envelope)); }
+
+    StereoSection::Pair attack, release, envelope;
+
+private:
+#if ! defined(__GNUC__)
+    static float listen (float input, float envelope, float attack, float release) noexcept
+    {
+        EnvelopeFollower follower;
+        follower.attack = attack;
+        follower.release = release;
+        follower.envelope = envelope;
+        follower.listen (input);
+        return follower.envelope;
+    }
+#endif
+};
+
 /** Blends both channels of a section's output with the values they came from: the output if the mix
     is 1 or more, else mix x output + (1 - mix) x original. A mix of 0 (a cut filter parked at its end
-    of the range) gives the original as it is, without the arithmetic that would give the same. */
-inline StereoSection::Pair blendPair (StereoSection::Pair processed, StereoSection::Pair original, float mix) noexcept
+    of the range) gives the original as it is, without the arithmetic that would give the same. The
+    choice is made once per block; with GCC and Clang it is a pair of lane masks, so the blend has no
+    branches. */
+struct Blend
 {
-    if (mix >= 1.0f)
-        return processed;
+    explicit Blend (float mixToUse) noexcept : mix (mixToUse)
+    {
+#if defined(__GNUC__)
+        mixes = StereoSection::pair (mix, mix);
+        rests = StereoSection::pair (1.0f - mix, 1.0f - mix);
+        processedOnly = mixes >= 1.0f;
+        originalOnly = ! (mixes > 0.0f);
+#endif
+    }
 
-    if (! (mix > 0.0f))
-        return original;
+    StereoSection::Pair operator() (StereoSection::Pair processed, StereoSection::Pair original) const noexcept
+    {
+#if defined(__GNUC__)
+        const auto mixed = mixes * processed + rests * original;
+        return processedOnly ? processed : (originalOnly ? original : mixed);
+#else
+        if (mix >= 1.0f)
+            return processed;
 
-    return StereoSection::pair (mix * StereoSection::left (processed) + (1.0f - mix) * StereoSection::left (original),
-                                mix * StereoSection::right (processed) + (1.0f - mix) * StereoSection::right (original));
-}
+        if (! (mix > 0.0f))
+            return original;
+
+        return StereoSection::pair (mix * StereoSection::left (processed) + (1.0f - mix) * StereoSection::left (original),
+                                    mix * StereoSection::right (processed) + (1.0f - mix) * StereoSection::right (original));
+#endif
+    }
+
+    float mix;
+#if defined(__GNUC__)
+    typedef int Mask __attribute__ ((vector_size (sizeof (StereoSection::Pair))));
+    StereoSection::Pair mixes, rests;
+    Mask processedOnly, originalOnly;
+#endif
+};
 
 /** The low cut and then the high cut on both channels, each blended with its mix. */
-inline void cutBoth (StereoSection& low, StereoSection& high, float lowMix, float highMix, float& l, float& r) noexcept
+forcedinline void cutBoth (StereoSection& low, StereoSection& high, const Blend& lowMix, const Blend& highMix, float& l, float& r) noexcept
 {
     auto both = StereoSection::pair (l, r);
-    both = blendPair (low.process (both), both, lowMix);
-    both = blendPair (high.process (both), both, highMix);
+    both = lowMix (low.process (both), both);
+    both = highMix (high.process (both), both);
     l = StereoSection::left (both);
     r = StereoSection::right (both);
 }
 
 /** Samples per chunk of the voice's passes; the per-sample values of a chunk live on the stack. */
 constexpr int voiceChunk = 64;
+static_assert (voiceChunk <= DiffusionLanes<2>::chunkLength && voiceChunk <= DiffusionLanes<4>::chunkLength);
 /** A ramp's value at each sample of a chunk: stored per sample while the ramps move, one value
     while they rest. */
 template <bool Moving>
@@ -200,12 +279,11 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
 
     float* const outL = cl.output;
     float* const outR = cr.output;
-    const auto sameChannel = outL == outR; // a mono layout: the right result is the one that stays
 
     const auto pipo = p.pipo;
     const auto mono = p.mono;
-    const auto lowCutMix = p.lowCutMix;
-    const auto highCutMix = p.highCutMix;
+    const Blend lowCutMix (p.lowCutMix);
+    const Blend highCutMix (p.highCutMix);
     const auto spreadScale = 10.0f * d.samplesPerMs;
     const auto diffusionOn = d.diffusionOn;
     const auto echoOffset = p.echoOffset;
@@ -234,8 +312,7 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
     auto chaosFalling = d.chaosFalling;
     auto tape = d.tapeState;
     auto lfo = d.lfo;
-    auto followerL = cl.follower;
-    auto followerR = cr.follower;
+    FollowerPair followers (cl.follower, cr.follower);
     auto feedbackFadeL = cl.feedbackFade;
     auto feedbackFadeR = cr.feedbackFade;
     auto mixFadeL = cl.mixFade;
@@ -298,7 +375,7 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
 
     // Per-sample values of one chunk, handed from pass to pass.
     RampTrack<RampsMove> delayTime, modAmt, diffAmt, diffSize, distortion, spread, duck, tapeAmount, dry, wet;
-    float spreadAmountL[voiceChunk], spreadAmountR[voiceChunk], spreadOffsetL[voiceChunk], spreadOffsetR[voiceChunk];
+    RampTrack<RampsMove> spreadAmountL, spreadAmountR, spreadOffsetL, spreadOffsetR;
     float dryL[voiceChunk], dryR[voiceChunk];           // the untouched inputs
     float inL[voiceChunk], inR[voiceChunk];             // `input` after pre-distortion and the input filters
     float duckGainL[voiceChunk], duckGainR[voiceChunk];
@@ -319,6 +396,13 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
         tapeAmount.constant = tapeRamp.current;
         dry.constant = dryRamp.current;
         wet.constant = wetRamp.current;
+
+        const auto left = spreadShare (spread.constant, true, pipo, spreadScale);
+        const auto right = spreadShare (spread.constant, false, pipo, spreadScale);
+        spreadAmountL.constant = left.amount;
+        spreadOffsetL.constant = left.offset;
+        spreadAmountR.constant = right.amount;
+        spreadOffsetR.constant = right.offset;
     }
 
     for (int start = 0; start < numSamples; start += voiceChunk)
@@ -359,14 +443,17 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
             }
         }
 
-        for (int j = 0; j < n; ++j)
+        if constexpr (RampsMove)
         {
-            const auto left = spreadShare (spread[j], true, pipo, spreadScale);
-            const auto right = spreadShare (spread[j], false, pipo, spreadScale);
-            spreadAmountL[j] = left.amount;
-            spreadOffsetL[j] = left.offset;
-            spreadAmountR[j] = right.amount;
-            spreadOffsetR[j] = right.offset;
+            for (int j = 0; j < n; ++j)
+            {
+                const auto left = spreadShare (spread[j], true, pipo, spreadScale);
+                const auto right = spreadShare (spread[j], false, pipo, spreadScale);
+                spreadAmountL.values[j] = left.amount;
+                spreadOffsetL.values[j] = left.offset;
+                spreadAmountR.values[j] = right.amount;
+                spreadOffsetR.values[j] = right.offset;
+            }
         }
 
         // 1. Inputs (all read before any output of the chunk is written), 4. pre-distortion,
@@ -394,16 +481,13 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
             inL[j] = l;
             inR[j] = r;
 
+            followers.listen (StereoSection::pair (l, r));
+
             if (ducking)
             {
                 const auto depth = duck[j] * 15.0f;
-                duckGainL[j] = 1.0f - std::min (followerL.process (l) * depth, 1.0f);
-                duckGainR[j] = 1.0f - std::min (followerR.process (r) * depth, 1.0f);
-            }
-            else
-            {
-                followerL.listen (l);
-                followerR.listen (r);
+                duckGainL[j] = 1.0f - std::min (followers.left() * depth, 1.0f);
+                duckGainR[j] = 1.0f - std::min (followers.right() * depth, 1.0f);
             }
 
             // 6. Chaos: half speed up to the target, triple speed back down. 7, 8. Tape flutter and
@@ -459,15 +543,36 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
         }
 
         // 11. Forward read, 12. feedback filters, 13. diffusion, 14. feedback write: the loop through
-        // the main lines, sample by sample.
+        // the main lines.
         const auto lanesActive = lanesLoaded && (diffusionOn || lanes.anyFading());
+
+        // Whether every read of the chunk lands on samples the lines hold (written since the last
+        // flush), which spares the reads from looking at the counts.
+        auto farthestL = 0.0f, farthestR = 0.0f;
 
         for (int j = 0; j < n; ++j)
         {
-            auto eL = readableL ? lineL.read (readAt[j] + spreadOffsetL[j]) : 0.0f;
-            auto eR = readableR ? lineR.read (readAt[j] + spreadOffsetR[j]) : 0.0f;
-            auto rL = reverse ? revL[j] : 0.0f;
-            auto rR = reverse ? revR[j] : 0.0f;
+            const auto distanceL = readAt[j] + spreadOffsetL[j];
+            const auto distanceR = readAt[j] + spreadOffsetR[j];
+            farthestL = distanceL > farthestL ? distanceL : farthestL;
+            farthestR = distanceR > farthestR ? distanceR : farthestR;
+        }
+
+        const auto held = lineL.holds (farthestL) && lineR.holds (farthestR);
+
+        // 11, 12: the echo as it leaves the main lines and the feedback filters.
+        const auto readEcho = [&] (int j, const auto& fromL, const auto& fromR, float& eL, float& eR, auto heldTag)
+        {
+            if constexpr (decltype (heldTag)::value)
+            {
+                eL = readableL ? fromL.readHeld (readAt[j] + spreadOffsetL[j]) : 0.0f;
+                eR = readableR ? fromR.readHeld (readAt[j] + spreadOffsetR[j]) : 0.0f;
+            }
+            else
+            {
+                eL = readableL ? fromL.read (readAt[j] + spreadOffsetL[j]) : 0.0f;
+                eR = readableR ? fromR.read (readAt[j] + spreadOffsetR[j]) : 0.0f;
+            }
 
             // Mode 2 hears the reversed signal as it leaves the reverse line, before any filter.
             if constexpr (reverseForward)
@@ -478,35 +583,12 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
 
             if constexpr (FeedbackFilters)
                 cutBoth (fbLow, fbHigh, lowCutMix, highCutMix, eL, eR);
+        };
 
-            // The diffusers' glide runs whether or not the cascade does; with neither running, a
-            // diffuser passes its input and only remembers it (below).
-            if (lanesActive)
-            {
-                float x[diffusers];
-                toLanes (x, eL, eR, rL, rR);
-                lanes.process (x, diffAmt[j], diffSize[j], delayTime[j], modAt[j]);
-                fromLanes (x, eL, eR, rL, rR);
-            }
-            else if (! lanesLoaded)
-            {
-                // The diffusers read the engine's values themselves.
-                d.delayTimeRamp.current = delayTime[j];
-                d.diffAmtRamp.current = diffAmt[j];
-                d.diffSizeRamp.current = diffSize[j];
-                d.modFactor = modAt[j];
-
-                eL = cl.diffusion.process (eL, diffusionOn);
-                eR = cr.diffusion.process (eR, diffusionOn);
-
-                if constexpr (reverse)
-                {
-                    rL = cl.reverseDiffusion.process (rL, diffusionOn);
-                    rR = cr.reverseDiffusion.process (rR, diffusionOn);
-                }
-            }
-
-            // Ping-pong swaps the lines.
+        // 14: ping-pong swaps the lines. With `counted`, each write counts itself at once (a read of the
+        // same run may need the count); otherwise the run's writes are counted together after it.
+        const auto feedBack = [&] (int j, float eL, float eR, float rL, float rR, auto countedTag)
+        {
             const auto kL = pipo ? 1.0f - spreadAmountL[j] : 1.0f;
             const auto kR = pipo ? 1.0f - spreadAmountR[j] : 1.0f;
             const auto sourceL = reversedFeed ? rL * feedbackGainL : inL[j];
@@ -515,11 +597,22 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
             feedbackOutL = feedbackFadeL.process (feedbackGainL * eL + kL * sourceL, feedbackOutL);
             feedbackOutR = feedbackFadeR.process (feedbackGainR * eR + kR * sourceR, feedbackOutR);
 
-            if (writableL)
-                lineL.write (pipo ? feedbackOutR : feedbackOutL);
+            if constexpr (decltype (countedTag)::value)
+            {
+                if (writableL)
+                    lineL.write (pipo ? feedbackOutR : feedbackOutL);
 
-            if (writableR)
-                lineR.write (pipo ? feedbackOutL : feedbackOutR);
+                if (writableR)
+                    lineR.write (pipo ? feedbackOutL : feedbackOutR);
+            }
+            else
+            {
+                if (writableL)
+                    lineL.put (pipo ? feedbackOutR : feedbackOutL);
+
+                if (writableR)
+                    lineR.put (pipo ? feedbackOutL : feedbackOutR);
+            }
 
             echoL[j] = eL;
             echoR[j] = eR;
@@ -529,6 +622,112 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
                 revL[j] = rL;
                 revR[j] = rR;
             }
+        };
+
+        // When no read of the chunk reaches back into the chunk's own writes (the delay is at least a
+        // chunk long), the reads, the diffusers and the writes each run over the whole chunk in turn;
+        // the diffusers then go stage by stage. Otherwise it is one sample at a time.
+        auto readsAhead = lanesActive && (! writableL || static_cast<float> (lineL.mask) >= static_cast<float> (n))
+                          && (! writableR || static_cast<float> (lineR.mask) >= static_cast<float> (n));
+
+        if (readsAhead)
+        {
+            const auto nearest = static_cast<float> (n - 1);
+
+            for (int j = 0; j < n; ++j)
+                readsAhead &= (readAt[j] + spreadOffsetL[j] >= nearest) & (readAt[j] + spreadOffsetR[j] >= nearest);
+        }
+
+        const auto countWrites = [&]
+        {
+            if (writableL)
+                lineL.wrote (n);
+
+            if (writableR)
+                lineR.wrote (n);
+        };
+
+        if (readsAhead)
+        {
+            float x[voiceChunk][diffusers];
+
+            for (int j = 0; j < n; ++j)
+            {
+                // Each read sees the line as it will stand after the chunk's writes before it.
+                float eL, eR;
+                const auto fromL = lineL.after (writableL ? j : 0);
+                const auto fromR = lineR.after (writableR ? j : 0);
+
+                if (held)
+                    readEcho (j, fromL, fromR, eL, eR, std::true_type {});
+                else
+                    readEcho (j, fromL, fromR, eL, eR, std::false_type {});
+
+                toLanes (x[j], eL, eR, reverse ? revL[j] : 0.0f, reverse ? revR[j] : 0.0f);
+            }
+
+            lanes.processChunk (x, n, diffAmt, diffSize, delayTime, modAt);
+
+            for (int j = 0; j < n; ++j)
+            {
+                float eL, eR, rL = 0.0f, rR = 0.0f;
+                fromLanes (x[j], eL, eR, rL, rR);
+                feedBack (j, eL, eR, rL, rR, std::false_type {});
+            }
+
+            countWrites();
+        }
+        else
+        {
+            const auto sampleBySample = [&] (auto heldTag)
+            {
+                constexpr bool counted = ! decltype (heldTag)::value;
+
+                for (int j = 0; j < n; ++j)
+                {
+                    float eL, eR;
+                    readEcho (j, lineL, lineR, eL, eR, heldTag);
+                    auto rL = reverse ? revL[j] : 0.0f;
+                    auto rR = reverse ? revR[j] : 0.0f;
+
+                    // The diffusers' glide runs whether or not the cascade does; with neither running, a
+                    // diffuser passes its input and only remembers it (below).
+                    if (lanesActive)
+                    {
+                        float x[diffusers];
+                        toLanes (x, eL, eR, rL, rR);
+                        lanes.process (x, diffAmt[j], diffSize[j], delayTime[j], modAt[j]);
+                        fromLanes (x, eL, eR, rL, rR);
+                    }
+                    else if (! lanesLoaded)
+                    {
+                        // The diffusers read the engine's values themselves.
+                        d.delayTimeRamp.current = delayTime[j];
+                        d.diffAmtRamp.current = diffAmt[j];
+                        d.diffSizeRamp.current = diffSize[j];
+                        d.modFactor = modAt[j];
+
+                        eL = cl.diffusion.process (eL, diffusionOn);
+                        eR = cr.diffusion.process (eR, diffusionOn);
+
+                        if constexpr (reverse)
+                        {
+                            rL = cl.reverseDiffusion.process (rL, diffusionOn);
+                            rR = cr.reverseDiffusion.process (rR, diffusionOn);
+                        }
+                    }
+
+                    feedBack (j, eL, eR, rL, rR, std::integral_constant<bool, counted> {});
+                }
+
+                if constexpr (! counted)
+                    countWrites();
+            };
+
+            if (held)
+                sampleBySample (std::true_type {});
+            else
+                sampleBySample (std::false_type {});
         }
 
         if (lanesLoaded && ! lanesActive)
@@ -538,60 +737,81 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
             lanes.remember (x);
         }
 
-        // 15. to 20. Output stage.
-        for (int j = 0; j < n; ++j)
+        // 15. to 19. Output stage. Whether a mix fade runs is looked at once per chunk: without one, the
+        // loop carries nothing from sample to sample and runs several samples at a time.
+        const auto outputStage = [&] (auto fadeTag)
         {
-            auto eL = echoL[j];
-            auto eR = echoR[j];
+            constexpr bool fades = decltype (fadeTag)::value;
 
-            // 15. In the pure reverse modes the reversed signal is heard directly.
-            if constexpr (reversedFeed)
+            for (int j = 0; j < n; ++j)
             {
-                eL += revL[j];
-                eR += revR[j];
+                auto eL = echoL[j];
+                auto eR = echoR[j];
+
+                // 15. In the pure reverse modes the reversed signal is heard directly.
+                if constexpr (reversedFeed)
+                {
+                    eL += revL[j];
+                    eR += revR[j];
+                }
+
+                // 16. Ducking by the input's level.
+                if (ducking)
+                {
+                    eL *= duckGainL[j];
+                    eR *= duckGainR[j];
+                }
+
+                // 17. Post-distortion.
+                if constexpr (shaping == Shaping::post)
+                {
+                    eL = Waveshaper::shape (shapeTable, shapeGain, eL, distortion[j]);
+                    eR = Waveshaper::shape (shapeTable, shapeGain, eR, distortion[j]);
+                }
+
+                // 18. Mono.
+                if (mono)
+                {
+                    const auto m = (eL + eR) * 0.5f;
+                    eL = m;
+                    eR = m;
+                }
+
+                // 19. Output; in a mono layout both pointers address one channel and the right result stays.
+                const auto xL = dryL[j];
+                const auto xR = dryR[j];
+                auto mixL = xL * dry[j] + eL * wet[j];
+                auto mixR = xR * dry[j] + eR * wet[j];
+
+                if constexpr (fades)
+                {
+                    mixOutL = mixL = mixFadeL.process (mixL, mixOutL);
+                    mixOutR = mixR = mixFadeR.process (mixR, mixOutR);
+                }
+
+                oL[j] = bypassAll ? xL : juce::jlimit (-1.0f, 1.0f, mixL);
+                oR[j] = bypassAll ? xR : juce::jlimit (-1.0f, 1.0f, mixR);
+
+                echoL[j] = eL;
+                echoR[j] = eR;
             }
 
-            // 16. Ducking by the input's level.
-            if (ducking)
+            if constexpr (! fades)
             {
-                eL *= duckGainL[j];
-                eR *= duckGainR[j];
+                mixOutL = dryL[n - 1] * dry[n - 1] + echoL[n - 1] * wet[n - 1];
+                mixOutR = dryR[n - 1] * dry[n - 1] + echoR[n - 1] * wet[n - 1];
             }
+        };
 
-            // 17. Post-distortion.
-            if constexpr (shaping == Shaping::post)
-            {
-                eL = Waveshaper::shape (shapeTable, shapeGain, eL, distortion[j]);
-                eR = Waveshaper::shape (shapeTable, shapeGain, eR, distortion[j]);
-            }
+        if (mixFadeL.fading || mixFadeR.fading)
+            outputStage (std::true_type {});
+        else
+            outputStage (std::false_type {});
 
-            // 18. Mono.
-            if (mono)
-            {
-                const auto m = (eL + eR) * 0.5f;
-                eL = m;
-                eR = m;
-            }
-
-            // 19. Output; in a mono layout both pointers address one channel and the right result stays.
-            const auto xL = dryL[j];
-            const auto xR = dryR[j];
-
-            mixOutL = mixFadeL.process (xL * dry[j] + eL * wet[j], mixOutL);
-            const auto yL = bypassAll ? xL : juce::jlimit (-1.0f, 1.0f, mixOutL);
-            oL[j] = yL;
-
-            mixOutR = mixFadeR.process (xR * dry[j] + eR * wet[j], mixOutR);
-            const auto yR = bypassAll ? xR : juce::jlimit (-1.0f, 1.0f, mixOutR);
-            oR[j] = yR;
-
-            // 20. Meters, fed with the samples as they now stand in the buffer.
-            meterL = peakL.process (sameChannel ? yR : yL, meterL);
-            meterR = peakR.process (yR, meterR);
-
-            echoL[j] = eL;
-            echoR[j] = eR;
-        }
+        // 20. Meters, fed with the samples as they now stand in the buffer (in a mono layout, both with the
+        // one channel, which holds the right result).
+        meterL = peakL.process (oL, n, meterL);
+        meterR = peakR.process (oR, n, meterR);
 
         // What the last sample of the chunk leaves behind.
         const auto last = n - 1;
@@ -631,8 +851,7 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
     d.chaosFalling = chaosFalling;
     d.tapeState = tape;
     d.lfo = lfo;
-    cl.follower = followerL;
-    cr.follower = followerR;
+    followers.store (cl.follower, cr.follower);
     cl.feedbackFade = feedbackFadeL;
     cr.feedbackFade = feedbackFadeR;
     cl.mixFade = mixFadeL;

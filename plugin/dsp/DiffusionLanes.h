@@ -138,23 +138,63 @@ struct DiffusionLanes
 
         for (int k = 0; k < Lanes; ++k)
         {
-            if (! fading[k])
-            {
-                lastOutput[k] = x[k];
-                continue;
-            }
+            if (fading[k])
+                x[k] = glide (k, x[k]);
 
-            if (fadePosition[k] + fadeStep[k] > 1.0f)
-            {
-                lastOutput[k] = x[k];
-                fading[k] = false;
-                continue;
-            }
+            lastOutput[k] = x[k];
+        }
+    }
 
-            const auto out = fadePosition[k] * x[k] + (1.0f - fadePosition[k]) * lastOutput[k];
-            lastOutput[k] = out;
-            fadePosition[k] += fadeStep[k];
-            x[k] = out;
+    /** Samples per call of processChunk(). */
+    static constexpr int chunkLength = 64;
+
+    /** process() for a run of up to chunkLength samples: x[j] holds sample j of every lane and is
+        processed in place, and the engine values are indexed by sample. No input of the run may
+        depend on an output of the same run. The stages take turns over the whole run, which gives
+        exactly the per-sample results (a stage hears only the stage before it and its own line), while
+        each stage's positions and LFO run ahead of its signal. */
+    template <typename Values, typename Factors>
+    void processChunk (float (*x)[laneCount], int numSamples, const Values& amount, const Values& size,
+                       const Values& delayTime, const Factors& modFactor) noexcept
+    {
+        const auto n = std::min (numSamples, chunkLength);
+
+        if (n <= 0)
+            return;
+
+        if (stageCount > 0)
+        {
+#if defined(__GNUC__)
+            if constexpr (Vectors)
+            {
+                // Every stage's all-pass gains, for each sample.
+                Floats feed[chunkLength], feedForward[chunkLength];
+
+                for (int j = 0; j < n; ++j)
+                {
+                    const auto a = amount[j];
+                    feed[j] = Floats {} + a * 0.8f;
+                    feedForward[j] = Floats {} + a * -0.8f;
+                }
+
+                for (int i = 0; i < stageCount; ++i)
+                    runStageVectors (i, x, n, feed, feedForward, size, delayTime, modFactor);
+            }
+            else
+#endif
+            {
+                for (int j = 0; j < n; ++j)
+                    runCascadeScalars (x[j], amount[j], size[j], delayTime[j], modFactor[j]);
+            }
+        }
+
+        // The glides, lane by lane: each hears only its own diffuser's output.
+        for (int k = 0; k < Lanes; ++k)
+        {
+            for (int j = 0; j < n && fading[k]; ++j)
+                x[j][k] = glide (k, x[j][k]);
+
+            lastOutput[k] = x[n - 1][k];
         }
     }
 
@@ -177,6 +217,22 @@ struct DiffusionLanes
     }
 
 private:
+    /** One sample of a gliding lane's glide (Diffusion::process after the cascade); sets lastOutput. */
+    float glide (int k, float x) noexcept
+    {
+        if (fadePosition[k] + fadeStep[k] > 1.0f)
+        {
+            lastOutput[k] = x;
+            fading[k] = false;
+            return x;
+        }
+
+        const auto out = fadePosition[k] * x + (1.0f - fadePosition[k]) * lastOutput[k];
+        lastOutput[k] = out;
+        fadePosition[k] += fadeStep[k];
+        return out;
+    }
+
     /** Diffusion::processAPFCascaded for every lane, stage by stage. */
     void runCascade (float (&x)[laneCount], float a, float s, float d, float m) noexcept
     {
@@ -226,13 +282,39 @@ private:
     }
 
     /** One sample of each lane's line, built in registers. */
-    static Floats gather (float* const (&data)[laneCount], const Ints& index) noexcept
+    template <typename Index>
+    static Floats gather (float* const (&data)[laneCount], const Index& index) noexcept
     {
+        const FloatPair low { data[0][static_cast<unsigned> (index[0])], data[1][static_cast<unsigned> (index[1])] };
+
         if constexpr (Lanes == 4)
-            return Floats { data[0][static_cast<unsigned> (index[0])], data[1][static_cast<unsigned> (index[1])],
-                            data[2][static_cast<unsigned> (index[2])], data[3][static_cast<unsigned> (index[3])] };
+        {
+            const FloatPair high { data[2][static_cast<unsigned> (index[2])], data[3][static_cast<unsigned> (index[3])] };
+            return __builtin_shufflevector (low, high, 0, 1, 2, 3);
+        }
         else
-            return Floats { data[0][static_cast<unsigned> (index[0])], data[1][static_cast<unsigned> (index[1])] };
+        {
+            return low;
+        }
+    }
+
+    /** A comparison of two doubles as bits: 1 for the first lane, 2 for the second. */
+    template <typename Mask>
+    static int laneBits (Mask comparison) noexcept
+    {
+#if defined(__SSE2__)
+        return __builtin_ia32_movmskpd ((Pair) comparison);
+#else
+        return (comparison[0] != 0 ? 1 : 0) | (comparison[1] != 0 ? 2 : 0);
+#endif
+    }
+
+    /** Zero where a lane's magnitude is below the smallest normal float (decaying tails must not run
+        into denormal arithmetic); the magnitude is the value with its sign bit cleared. */
+    static Floats flushDenormals (Floats v) noexcept
+    {
+        const auto magnitude = reinterpret_cast<Floats> (reinterpret_cast<Ints> (v) & std::numeric_limits<int>::max());
+        return magnitude < std::numeric_limits<float>::min() ? Floats {} : v;
     }
 
     void runCascadeVectors (float (&lanes)[laneCount], float a, float s, float d, float m) noexcept
@@ -300,9 +382,7 @@ private:
             const auto o = f * older + (1.0f - f) * newer;
 
             const auto v = feed * o + x;
-            auto out = feedForward * v + o;
-            const Floats magnitude = out < zero ? -out : out;
-            out = magnitude < std::numeric_limits<float>::min() ? zero : out;
+            const auto out = flushDenormals (feedForward * v + o);
 
             for (int k = 0; k < Lanes; ++k)
                 st.data[k][static_cast<unsigned> (writeIndex[k])] = v[k];
@@ -313,6 +393,146 @@ private:
         }
 
         storeLanes (lanes, x);
+    }
+
+    /** One stage over a run of samples (processChunk). First the stage's LFO, delay and line positions
+        for every sample, which the signal does not touch; then the signal itself, sample after sample,
+        so that a short delay still reads what the same run wrote. */
+    template <typename Values, typename Factors>
+    void runStageVectors (int stage, float (*x)[laneCount], int n, const Floats* feed, const Floats* feedForward,
+                          const Values& size, const Values& delayTime, const Factors& modFactor) noexcept
+    {
+        auto& st = stages[stage];
+        const Floats zero {};
+        const Pair one = Pair {} + 1.0;
+
+        int newerAt[chunkLength][laneCount], olderAt[chunkLength][laneCount], writeAt[chunkLength][laneCount];
+        Ints newerHeld[chunkLength], olderHeld[chunkLength];   // whether each sample predates the last flush
+        Floats fractionAt[chunkLength];
+
+        {
+            Pair current[laneCount / 2], previous[laneCount / 2], cosW[laneCount / 2], twoCosW[laneCount / 2];
+
+            for (int h = 0; h < Lanes / 2; ++h)
+            {
+                loadLanes (current[h], st.current + 2 * h);
+                loadLanes (previous[h], st.previous + 2 * h);
+                loadLanes (cosW[h], st.cosW + 2 * h);
+                loadLanes (twoCosW[h], st.twoCosW + 2 * h);
+            }
+
+            const auto depth = loadLanes<Floats> (st.depth);
+            const auto fraction = loadLanes<Floats> (st.fraction);
+            const auto mask = loadLanes<Ints> (st.mask);
+            const auto lineSize = loadLanes<Ints> (st.size);
+            const auto longest = __builtin_convertvector (mask, Floats);
+            auto writeIndex = loadLanes<Ints> (st.writeIndex);
+            auto written = loadLanes<Ints> (st.written);
+            auto l = loadLanes<Floats> (st.lastLfo);
+
+            // Once every line has been filled since its last flush, the counts stay where they are.
+            bool full = true;
+
+            for (int k = 0; k < Lanes; ++k)
+                full = full && written[k] >= lineSize[k];
+
+            auto lastBefore = l;
+
+            for (int j = 0; j < n; ++j)
+            {
+                // The LFOs (Modulation::process), as in runCascadeVectors.
+                FloatPair halves[laneCount / 2];
+
+                // Inside -1 .. 1 (where y * y < 1) a wave just moves on; at a peak it is pinned.
+                Pair y[laneCount / 2];
+                auto inside = 3;
+
+                for (int h = 0; h < Lanes / 2; ++h)
+                {
+                    y[h] = twoCosW[h] * current[h] - previous[h];
+                    inside &= laneBits (y[h] * y[h] < one);
+                }
+
+                if (inside == 3)
+                {
+                    for (int h = 0; h < Lanes / 2; ++h)
+                    {
+                        previous[h] = current[h];
+                        current[h] = y[h];
+                    }
+                }
+                else
+                {
+                    for (int h = 0; h < Lanes / 2; ++h)
+                    {
+                        const Pair raised = -one < y[h] ? y[h] : -one;
+                        const Pair nextCurrent = raised < one ? raised : one;
+                        previous[h] = nextCurrent * nextCurrent >= 1.0 ? cosW[h] * nextCurrent : current[h];
+                        current[h] = nextCurrent;
+                    }
+                }
+
+                for (int h = 0; h < Lanes / 2; ++h)
+                    halves[h] = __builtin_convertvector (current[h], FloatPair);
+
+                lastBefore = l;
+                l = joinHalves (halves);
+
+                const auto s = size[j];
+                const auto stageDelay = (depth * l * s + 1.0f) * (fraction * delayTime[j] * s) * modFactor[j];
+
+                // Where the read lands (KV::CircularBuffer::Cursor::read) and where the write goes.
+                auto delay = stageDelay > zero ? stageDelay : zero;
+                delay = delay < longest ? delay : longest;
+
+                const auto whole = __builtin_convertvector (delay, Ints);
+                fractionAt[j] = delay - __builtin_convertvector (whole, Floats);
+                storeLanes (newerAt[j], (writeIndex - whole - 1) & mask);
+                storeLanes (olderAt[j], (writeIndex - whole - 2) & mask);
+                storeLanes (writeAt[j], writeIndex);
+                newerHeld[j] = whole < written;
+                olderHeld[j] = whole + 1 < written;
+
+                writeIndex = (writeIndex + 1) & mask;
+
+                if (! full)
+                    written = written < lineSize ? written + 1 : written;
+            }
+
+            for (int h = 0; h < Lanes / 2; ++h)
+            {
+                FloatPair before;
+                std::memcpy (&before, reinterpret_cast<const float*> (&lastBefore) + 2 * h, sizeof (before));
+                storeLanes (st.current + 2 * h, current[h]);
+                storeLanes (st.previous + 2 * h, previous[h]);
+                storeLanes (st.rising + 2 * h, current[h] > __builtin_convertvector (before, Pair));
+            }
+
+            storeLanes (st.lastLfo, l);
+            storeLanes (st.writeIndex, writeIndex);
+            storeLanes (st.written, written);
+        }
+
+        // The signal (the rest of Diffusion::processAPFCascaded's stage).
+        float* data[laneCount];
+
+        for (int k = 0; k < Lanes; ++k)
+            data[k] = st.data[k];
+
+        for (int j = 0; j < n; ++j)
+        {
+            const Floats newer = newerHeld[j] ? gather (data, newerAt[j]) : zero;
+            const Floats older = olderHeld[j] ? gather (data, olderAt[j]) : zero;
+
+            const auto f = fractionAt[j];
+            const auto o = f * older + (1.0f - f) * newer;
+
+            const auto v = feed[j] * o + loadLanes<Floats> (x[j]);
+            storeLanes (x[j], flushDenormals (feedForward[j] * v + o));
+
+            for (int k = 0; k < Lanes; ++k)
+                data[k][static_cast<unsigned> (writeAt[j][k])] = v[k];
+        }
     }
 #endif
 

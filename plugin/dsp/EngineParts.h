@@ -307,7 +307,7 @@ struct ReverseBuffer
 
         /** One backward read of the current segment for the delay time t, `offset` samples further back
             (its sign is ignored), with the segment's fade-in and fade-out window. Advances the segment. */
-        float read (float t, float offset, float echoOffset) noexcept
+        forcedinline float read (float t, float offset, float echoOffset) noexcept
         {
             const auto e = t - 1.0f;
             const auto fade = std::max (minFade, std::min (e * 0.5f, maxFade));

@@ -45,10 +45,11 @@ struct Filters
         {
             auto y = c[0] * input + c[1] * s[0] + c[2] * s[1] - c[3] * s[2] - c[4] * s[3];
 
-            // Decaying tails must not run into denormal arithmetic.
+            // Decaying tails must not run into denormal arithmetic: below the smallest normal float in
+            // magnitude (NaN is not), the output is 0.
             const Value zero {};
-            const Value magnitude = y < zero ? -y : y;
-            y = magnitude < std::numeric_limits<float>::min() ? zero : y;
+            constexpr auto smallest = std::numeric_limits<float>::min();
+            y = (y < smallest) & (y > -smallest) ? zero : y;
 
             s[1] = s[0];
             s[0] = input;

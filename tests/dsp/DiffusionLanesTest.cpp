@@ -47,8 +47,8 @@ bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) =
 bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; }
 
 /** Runs blocks of moving engine values through both sets and compares every output and, after each
-    block, every piece of state. */
-template <int Lanes, bool Vectors>
+    block, every piece of state. With `Chunked`, the lanes take runs of 1 to 64 samples at a time. */
+template <int Lanes, bool Vectors, bool Chunked = false>
 void runsLikeSeparateDiffusers()
 {
     LanesRig<Lanes> rig;
@@ -69,6 +69,10 @@ void runsLikeSeparateDiffusers()
                            { 500, false, true, 3 }, { 100, false, false, 3 }, { 30000, true, false, 8 },
                            { 64, true, true, 1 } };
 
+    // Run lengths for the chunked form, cycled: whole chunks, a single sample, odd cuts.
+    const int runLengths[] { 64, 1, 37, 64, 5, 63, 2 };
+    size_t nextRun = 0;
+
     int sample = 0;
 
     for (const auto& block : blocks)
@@ -88,27 +92,41 @@ void runsLikeSeparateDiffusers()
         DiffusionLanes<Lanes, Vectors> lanes;
         ASSERT_TRUE (lanes.load (rig.testedPointers(), block.on));
 
-        for (int j = 0; j < block.length; ++j, ++sample)
+        constexpr auto laneCount = static_cast<size_t> (Lanes);
+        constexpr auto chunk = static_cast<size_t> (DiffusionLanes<Lanes, Vectors>::chunkLength);
+
+        for (int j = 0; j < block.length;)
         {
-            // Values that move every sample, like ramps and the LFO's factor.
-            rig.delayTime = 900.0f + 300.0f * std::sin (0.0007f * static_cast<float> (sample));
-            rig.modFactor = 1.0f + 0.0025f * std::sin (0.01f * static_cast<float> (sample));
-            rig.size = 0.6f + 0.3f * std::sin (0.0003f * static_cast<float> (sample));
+            const auto run = Chunked ? std::min (runLengths[nextRun++ % std::size (runLengths)], block.length - j) : 1;
+            float x[chunk][laneCount];
+            float expected[chunk][laneCount];
+            float delayTimes[chunk], modFactors[chunk], sizes[chunk], amounts[chunk];
 
-            constexpr auto laneCount = static_cast<size_t> (Lanes);
-            float x[laneCount];
-            float expected[laneCount];
-
-            for (int k = 0; k < Lanes; ++k)
+            for (int r = 0; r < run; ++r, ++j, ++sample)
             {
-                x[k] = (sample % 700) < 40 ? signal (random) : 0.0f;
-                expected[k] = rig.reference[static_cast<size_t> (k)].process (x[k], block.on);
+                // Values that move every sample, like ramps and the LFO's factor.
+                rig.delayTime = delayTimes[r] = 900.0f + 300.0f * std::sin (0.0007f * static_cast<float> (sample));
+                rig.modFactor = modFactors[r] = 1.0f + 0.0025f * std::sin (0.01f * static_cast<float> (sample));
+                rig.size = sizes[r] = 0.6f + 0.3f * std::sin (0.0003f * static_cast<float> (sample));
+                amounts[r] = rig.amount;
+
+                for (int k = 0; k < Lanes; ++k)
+                {
+                    x[r][k] = (sample % 700) < 40 ? signal (random) : 0.0f;
+                    expected[r][k] = rig.reference[static_cast<size_t> (k)].process (x[r][k], block.on);
+                }
+
+                if (! Chunked)
+                    lanes.process (x[r], rig.amount, rig.size, rig.delayTime, rig.modFactor);
             }
 
-            lanes.process (x, rig.amount, rig.size, rig.delayTime, rig.modFactor);
+            if (Chunked)
+                lanes.processChunk (x, run, amounts, sizes, delayTimes, modFactors);
 
-            for (int k = 0; k < Lanes; ++k)
-                ASSERT_TRUE (sameBits (x[k], expected[k])) << "lane " << k << ", sample " << sample << ": " << x[k] << " vs " << expected[k];
+            for (int r = 0; r < run; ++r)
+                for (int k = 0; k < Lanes; ++k)
+                    ASSERT_TRUE (sameBits (x[r][k], expected[r][k]))
+                        << "lane " << k << ", sample " << sample - run + r << ": " << x[r][k] << " vs " << expected[r][k];
         }
 
         lanes.store();
@@ -153,6 +171,15 @@ TEST (DiffusionLanes, PlainLoopsMatchSeparateDiffusers)
 {
     runsLikeSeparateDiffusers<4, false>();
     runsLikeSeparateDiffusers<2, false>();
+}
+
+// A run of samples at a time, stage after stage; the shortest stage delays (down to a few samples)
+// read what the same run wrote.
+TEST (DiffusionLanes, RunsOfSamplesMatchSeparateDiffusers)
+{
+    runsLikeSeparateDiffusers<4, diffusionLanesUseVectors, true>();
+    runsLikeSeparateDiffusers<2, diffusionLanesUseVectors, true>();
+    runsLikeSeparateDiffusers<4, false, true>();
 }
 
 TEST (DiffusionLanes, RefusesWhatItCannotRun)

@@ -142,7 +142,7 @@ struct CircularBuffer
         int written;
 
         /** As CircularBuffer::read() on a ring that is not busy. */
-        SampleType read (SampleType delay) const noexcept
+        forcedinline SampleType read (SampleType delay) const noexcept
         {
             // Limit before converting to int; the comparisons also map NaN to 0.
             delay = delay > SampleType (0) ? delay : SampleType (0);
@@ -160,6 +160,48 @@ struct CircularBuffer
             const auto older = n + 1 < written ? olderSample : SampleType (0);
 
             return f * older + (SampleType (1) - f) * newer;
+        }
+
+        /** read() for a delay whose two samples are known to be held (written since the last flush):
+            the same value, without looking at the count. */
+        forcedinline SampleType readHeld (SampleType delay) const noexcept
+        {
+            delay = delay > SampleType (0) ? delay : SampleType (0);
+            const auto longest = static_cast<SampleType> (mask);
+            delay = delay < longest ? delay : longest;
+
+            const auto n = static_cast<int> (delay);
+            const auto f = delay - static_cast<SampleType> (n);
+            const auto newer = data[static_cast<unsigned> (writeIndex - n - 1) & static_cast<unsigned> (mask)];
+            const auto older = data[static_cast<unsigned> (writeIndex - n - 2) & static_cast<unsigned> (mask)];
+
+            return f * older + (SampleType (1) - f) * newer;
+        }
+
+        /** Whether every delay up to `longestDelay` reads samples that are held. */
+        bool holds (SampleType longestDelay) const noexcept
+        {
+            return longestDelay + SampleType (1) < static_cast<SampleType> (written);
+        }
+
+        /** write() leaving the count alone, for a run of writes that adds to it once with wrote(). */
+        forcedinline void put (SampleType value) noexcept
+        {
+            data[static_cast<size_t> (writeIndex)] = value;
+            writeIndex = (writeIndex + 1) & mask;
+        }
+
+        /** Counts `count` samples written by put(). */
+        void wrote (int count) noexcept
+        {
+            written += std::min (count, size - written);
+        }
+
+        /** This cursor as it will stand after `count` more writes, for reads made ahead of writes that
+            they do not reach. */
+        Cursor after (int count) const noexcept
+        {
+            return { data, (writeIndex + count) & mask, mask, size, written + std::min (count, size - written) };
         }
 
         /** As CircularBuffer::write() on a ring that is not busy. */
