@@ -2,12 +2,14 @@
 //
 // Counters: "rt%" is the share of one core's real time the blocks need (processing time / audio
 // duration x 100); "ns/frame" is the processing time per stereo sample frame. Both time only the
-// processBlock call (the input copy is left out).
+// processBlock call (the input copy is left out). The "_median" counters take the median block
+// instead of the mean, which stalls of a shared machine move less.
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -88,6 +90,11 @@ void runEngine (benchmark::State& state, double rate, int blockSize, const Setti
     }
     std::chrono::steady_clock::duration busy {};
 
+    // Each block's own time too (the first million blocks), for a median that a shared machine's
+    // short stalls do not move.
+    std::vector<std::chrono::steady_clock::duration> blockTimes;
+    blockTimes.reserve (1 << 20);
+
     for (auto _ : state)
     {
         if (flushEveryBlock)
@@ -95,7 +102,11 @@ void runEngine (benchmark::State& state, double rate, int blockSize, const Setti
 
         const auto start = std::chrono::steady_clock::now();
         rig.processBlock();
-        busy += std::chrono::steady_clock::now() - start;
+        const auto took = std::chrono::steady_clock::now() - start;
+        busy += took;
+
+        if (blockTimes.size() < blockTimes.capacity())
+            blockTimes.push_back (took);
 
         benchmark::DoNotOptimize (rig.work.getReadPointer (0));
         benchmark::ClobberMemory();
@@ -107,6 +118,16 @@ void runEngine (benchmark::State& state, double rate, int blockSize, const Setti
 
     state.counters["rt%"] = nanoseconds / audioNanoseconds * 100.0;
     state.counters["ns/frame"] = nanoseconds / (blocks * blockSize);
+
+    if (! blockTimes.empty())
+    {
+        const auto middle = blockTimes.begin() + static_cast<std::ptrdiff_t> (blockTimes.size() / 2);
+        std::nth_element (blockTimes.begin(), middle, blockTimes.end());
+        const auto median = static_cast<double> (std::chrono::duration_cast<std::chrono::nanoseconds> (*middle).count());
+
+        state.counters["rt%_median"] = median / (blockSize / rate * 1.0e9) * 100.0;
+        state.counters["ns/frame_median"] = median / blockSize;
+    }
 }
 
 const Settings everythingOn {
