@@ -136,52 +136,25 @@ private:
 
 /** Blends both channels of a section's output with the values they came from: the output if the mix
     is 1 or more, else mix x output + (1 - mix) x original. A mix of 0 (a cut filter parked at its end
-    of the range) gives the original as it is, without the arithmetic that would give the same. The
-    choice is made once per block; with GCC and Clang it is a pair of lane masks, so the blend has no
-    branches. */
-struct Blend
+    of the range) gives the original as it is, without the arithmetic that would give the same. */
+inline StereoSection::Pair blendPair (StereoSection::Pair processed, StereoSection::Pair original, float mix) noexcept
 {
-    explicit Blend (float mixToUse) noexcept : mix (mixToUse)
-    {
-#if defined(__GNUC__)
-        mixes = StereoSection::pair (mix, mix);
-        rests = StereoSection::pair (1.0f - mix, 1.0f - mix);
-        processedOnly = mixes >= 1.0f;
-        originalOnly = ! (mixes > 0.0f);
-#endif
-    }
+    if (mix >= 1.0f)
+        return processed;
 
-    StereoSection::Pair operator() (StereoSection::Pair processed, StereoSection::Pair original) const noexcept
-    {
-#if defined(__GNUC__)
-        const auto mixed = mixes * processed + rests * original;
-        return processedOnly ? processed : (originalOnly ? original : mixed);
-#else
-        if (mix >= 1.0f)
-            return processed;
+    if (! (mix > 0.0f))
+        return original;
 
-        if (! (mix > 0.0f))
-            return original;
-
-        return StereoSection::pair (mix * StereoSection::left (processed) + (1.0f - mix) * StereoSection::left (original),
-                                    mix * StereoSection::right (processed) + (1.0f - mix) * StereoSection::right (original));
-#endif
-    }
-
-    float mix;
-#if defined(__GNUC__)
-    typedef int Mask __attribute__ ((vector_size (sizeof (StereoSection::Pair))));
-    StereoSection::Pair mixes, rests;
-    Mask processedOnly, originalOnly;
-#endif
-};
+    return StereoSection::pair (mix * StereoSection::left (processed) + (1.0f - mix) * StereoSection::left (original),
+                                mix * StereoSection::right (processed) + (1.0f - mix) * StereoSection::right (original));
+}
 
 /** The low cut and then the high cut on both channels, each blended with its mix. */
-forcedinline void cutBoth (StereoSection& low, StereoSection& high, const Blend& lowMix, const Blend& highMix, float& l, float& r) noexcept
+forcedinline void cutBoth (StereoSection& low, StereoSection& high, float lowMix, float highMix, float& l, float& r) noexcept
 {
     auto both = StereoSection::pair (l, r);
-    both = lowMix (low.process (both), both);
-    both = highMix (high.process (both), both);
+    both = blendPair (low.process (both), both, lowMix);
+    both = blendPair (high.process (both), both, highMix);
     l = StereoSection::left (both);
     r = StereoSection::right (both);
 }
@@ -282,8 +255,8 @@ static void runVoice (Delay& d, int numSamples, bool bypassAll,
 
     const auto pipo = p.pipo;
     const auto mono = p.mono;
-    const Blend lowCutMix (p.lowCutMix);
-    const Blend highCutMix (p.highCutMix);
+    const auto lowCutMix = p.lowCutMix;
+    const auto highCutMix = p.highCutMix;
     const auto spreadScale = 10.0f * d.samplesPerMs;
     const auto diffusionOn = d.diffusionOn;
     const auto echoOffset = p.echoOffset;
