@@ -142,41 +142,11 @@ struct CircularBuffer
         int written;
 
         /** As CircularBuffer::read() on a ring that is not busy. */
-        forcedinline SampleType read (SampleType delay) const noexcept
-        {
-            // Limit before converting to int; the comparisons also map NaN to 0.
-            delay = delay > SampleType (0) ? delay : SampleType (0);
-            const auto longest = static_cast<SampleType> (mask);
-            delay = delay < longest ? delay : longest;
-
-            const auto n = static_cast<int> (delay);
-            const auto f = delay - static_cast<SampleType> (n);
-
-            // Both samples are fetched whatever they hold (a masked index always lies in the ring);
-            // those older than the last flush are silent.
-            const auto newerSample = data[static_cast<unsigned> (writeIndex - n - 1) & static_cast<unsigned> (mask)];
-            const auto olderSample = data[static_cast<unsigned> (writeIndex - n - 2) & static_cast<unsigned> (mask)];
-            const auto newer = n < written ? newerSample : SampleType (0);
-            const auto older = n + 1 < written ? olderSample : SampleType (0);
-
-            return f * older + (SampleType (1) - f) * newer;
-        }
+        forcedinline SampleType read (SampleType delay) const noexcept { return readFrom<true> (delay); }
 
         /** read() for a delay whose two samples are known to be held (written since the last flush):
             the same value, without looking at the count. */
-        forcedinline SampleType readHeld (SampleType delay) const noexcept
-        {
-            delay = delay > SampleType (0) ? delay : SampleType (0);
-            const auto longest = static_cast<SampleType> (mask);
-            delay = delay < longest ? delay : longest;
-
-            const auto n = static_cast<int> (delay);
-            const auto f = delay - static_cast<SampleType> (n);
-            const auto newer = data[static_cast<unsigned> (writeIndex - n - 1) & static_cast<unsigned> (mask)];
-            const auto older = data[static_cast<unsigned> (writeIndex - n - 2) & static_cast<unsigned> (mask)];
-
-            return f * older + (SampleType (1) - f) * newer;
-        }
+        forcedinline SampleType readHeld (SampleType delay) const noexcept { return readFrom<false> (delay); }
 
         /** Whether every delay up to `longestDelay` reads samples that are held. */
         bool holds (SampleType longestDelay) const noexcept
@@ -195,6 +165,31 @@ struct CircularBuffer
         void wrote (int count) noexcept
         {
             written += std::min (count, size - written);
+        }
+
+        template <bool LookAtCount>
+        forcedinline SampleType readFrom (SampleType delay) const noexcept
+        {
+            // Limit before converting to int; the comparisons also map NaN to 0.
+            delay = delay > SampleType (0) ? delay : SampleType (0);
+            const auto longest = static_cast<SampleType> (mask);
+            delay = delay < longest ? delay : longest;
+
+            const auto n = static_cast<int> (delay);
+            const auto f = delay - static_cast<SampleType> (n);
+
+            // Both samples are fetched whatever they hold (a masked index always lies in the ring);
+            // those older than the last flush are silent.
+            auto newer = data[static_cast<unsigned> (writeIndex - n - 1) & static_cast<unsigned> (mask)];
+            auto older = data[static_cast<unsigned> (writeIndex - n - 2) & static_cast<unsigned> (mask)];
+
+            if constexpr (LookAtCount)
+            {
+                newer = n < written ? newer : SampleType (0);
+                older = n + 1 < written ? older : SampleType (0);
+            }
+
+            return f * older + (SampleType (1) - f) * newer;
         }
 
         /** This cursor as it will stand after `count` more writes, for reads made ahead of writes that
