@@ -1,0 +1,3 @@
+#include "VoiceLoop.h"
+
+template VoiceFunction voiceFor<1> (bool, int, bool) noexcept;

@@ -1,0 +1,3 @@
+#include "VoiceLoop.h"
+
+template VoiceFunction voiceFor<2> (bool, int, bool) noexcept;

@@ -1,0 +1,3 @@
+#include "VoiceLoop.h"
+
+template VoiceFunction voiceFor<3> (bool, int, bool) noexcept;

@@ -1,0 +1,3 @@
+#include "VoiceLoop.h"
+
+template VoiceFunction voiceFor<4> (bool, int, bool) noexcept;
