@@ -317,12 +317,50 @@ private:
         return magnitude < std::numeric_limits<float>::min() ? Floats {} : v;
     }
 
+    /** A stage LFO's next step (Modulation::process) for two lanes, from y = 2 cos(w) x current -
+        previous: held to -1 .. 1 (exactly the value a pinned wave restarts from); a value of magnitude 1
+        is a pinned one, whose previous sample is then +-cosW. */
+    static void pinLfo (Pair y, Pair cosW, Pair& current, Pair& previous) noexcept
+    {
+        const Pair one = Pair {} + 1.0;
+        const Pair raised = -one < y ? y : -one;
+        const Pair nextCurrent = raised < one ? raised : one;
+        previous = nextCurrent * nextCurrent >= 1.0 ? cosW * nextCurrent : current;
+        current = nextCurrent;
+    }
+
+    /** A stage's delay in samples for LFO value l, size s, delay time d and modulation factor m. */
+    static Floats stageDelay (Floats depth, Floats fraction, Floats l, float s, float d, float m) noexcept
+    {
+        return (depth * l * s + 1.0f) * (fraction * d * s) * m;
+    }
+
+    /** Where a read `delay` samples back lands on each stage line (KV::CircularBuffer::Cursor::read):
+        held to 0 .. the line's mask, split into whole samples and a fraction, and the two samples'
+        places in the line. */
+    struct ReadPosition
+    {
+        Ints whole, newer, older;
+        Floats fraction;
+    };
+
+    static ReadPosition readPosition (Floats delay, Ints writeIndex, Ints mask) noexcept
+    {
+        const Floats zero {};
+        const auto longest = __builtin_convertvector (mask, Floats);
+        delay = delay > zero ? delay : zero;
+        delay = delay < longest ? delay : longest;
+
+        const auto whole = __builtin_convertvector (delay, Ints);
+        return { whole, (writeIndex - whole - 1) & mask, (writeIndex - whole - 2) & mask,
+                 delay - __builtin_convertvector (whole, Floats) };
+    }
+
     void runCascadeVectors (float (&lanes)[laneCount], float a, float s, float d, float m) noexcept
     {
         const auto feed = a * 0.8f;
         const auto feedForward = a * -0.8f;
         const Floats zero {};
-        const Pair one = Pair {} + 1.0;
         auto x = loadLanes<Floats> (lanes);
 
         for (int i = 0; i < stageCount; ++i)
@@ -342,44 +380,31 @@ private:
                 loadLanes (twoCosW, st.twoCosW + h);
                 loadLanes (lastBefore, st.lastLfo + h);
 
-                // Held to -1 .. 1 (exactly the value a pinned wave restarts from); a value of magnitude
-                // 1 is a pinned one, whose previous sample is then +-cosW.
-                const auto y = twoCosW * current - previous;
-                const Pair raised = -one < y ? y : -one;
-                const Pair nextCurrent = raised < one ? raised : one;
-                const Pair nextPrevious = nextCurrent * nextCurrent >= 1.0 ? cosW * nextCurrent : current;
+                pinLfo (twoCosW * current - previous, cosW, current, previous);
 
-                storeLanes (st.previous + h, nextPrevious);
-                storeLanes (st.current + h, nextCurrent);
-                storeLanes (st.rising + h, nextCurrent > __builtin_convertvector (lastBefore, Pair));
-                halves[h / 2] = __builtin_convertvector (nextCurrent, FloatPair);
+                storeLanes (st.previous + h, previous);
+                storeLanes (st.current + h, current);
+                storeLanes (st.rising + h, current > __builtin_convertvector (lastBefore, Pair));
+                halves[h / 2] = __builtin_convertvector (current, FloatPair);
             }
 
             const auto l = joinHalves (halves);
             storeLanes (st.lastLfo, l);
 
-            const auto stageDelay = (loadLanes<Floats> (st.depth) * l * s + 1.0f) * (loadLanes<Floats> (st.fraction) * d * s) * m;
+            const auto delay = stageDelay (loadLanes<Floats> (st.depth), loadLanes<Floats> (st.fraction), l, s, d, m);
 
             // The stage lines (KV::CircularBuffer::Cursor::read and write).
             const auto mask = loadLanes<Ints> (st.mask);
             const auto writeIndex = loadLanes<Ints> (st.writeIndex);
             const auto written = loadLanes<Ints> (st.written);
-            const auto longest = __builtin_convertvector (mask, Floats);
+            const auto at = readPosition (delay, writeIndex, mask);
 
-            auto delay = stageDelay > zero ? stageDelay : zero;
-            delay = delay < longest ? delay : longest;
+            const auto newerSample = gather (st.data, at.newer);
+            const auto olderSample = gather (st.data, at.older);
 
-            const auto n = __builtin_convertvector (delay, Ints);
-            const auto f = delay - __builtin_convertvector (n, Floats);
-            const auto newerIndex = (writeIndex - n - 1) & mask;
-            const auto olderIndex = (writeIndex - n - 2) & mask;
-
-            const auto newerSample = gather (st.data, newerIndex);
-            const auto olderSample = gather (st.data, olderIndex);
-
-            const Floats newer = n < written ? newerSample : zero;
-            const Floats older = n + 1 < written ? olderSample : zero;
-            const auto o = f * older + (1.0f - f) * newer;
+            const Floats newer = at.whole < written ? newerSample : zero;
+            const Floats older = at.whole + 1 < written ? olderSample : zero;
+            const auto o = at.fraction * older + (1.0f - at.fraction) * newer;
 
             const auto v = feed * o + x;
             const auto out = flushDenormals (feedForward * v + o);
@@ -425,7 +450,6 @@ private:
             const auto fraction = loadLanes<Floats> (st.fraction);
             const auto mask = loadLanes<Ints> (st.mask);
             const auto lineSize = loadLanes<Ints> (st.size);
-            const auto longest = __builtin_convertvector (mask, Floats);
             auto writeIndex = loadLanes<Ints> (st.writeIndex);
             auto written = loadLanes<Ints> (st.written);
             auto l = loadLanes<Floats> (st.lastLfo);
@@ -464,12 +488,7 @@ private:
                 else
                 {
                     for (int h = 0; h < Lanes / 2; ++h)
-                    {
-                        const Pair raised = -one < y[h] ? y[h] : -one;
-                        const Pair nextCurrent = raised < one ? raised : one;
-                        previous[h] = nextCurrent * nextCurrent >= 1.0 ? cosW[h] * nextCurrent : current[h];
-                        current[h] = nextCurrent;
-                    }
+                        pinLfo (y[h], cosW[h], current[h], previous[h]);
                 }
 
                 for (int h = 0; h < Lanes / 2; ++h)
@@ -478,20 +497,14 @@ private:
                 lastBefore = l;
                 l = joinHalves (halves);
 
-                const auto s = size[j];
-                const auto stageDelay = (depth * l * s + 1.0f) * (fraction * delayTime[j] * s) * modFactor[j];
-
-                // Where the read lands (KV::CircularBuffer::Cursor::read) and where the write goes.
-                auto delay = stageDelay > zero ? stageDelay : zero;
-                delay = delay < longest ? delay : longest;
-
-                const auto whole = __builtin_convertvector (delay, Ints);
-                fractionAt[j] = delay - __builtin_convertvector (whole, Floats);
-                storeLanes (newerAt[j], (writeIndex - whole - 1) & mask);
-                storeLanes (olderAt[j], (writeIndex - whole - 2) & mask);
+                // Where the read lands and where the write goes.
+                const auto at = readPosition (stageDelay (depth, fraction, l, size[j], delayTime[j], modFactor[j]), writeIndex, mask);
+                fractionAt[j] = at.fraction;
+                storeLanes (newerAt[j], at.newer);
+                storeLanes (olderAt[j], at.older);
                 storeLanes (writeAt[j], writeIndex);
-                newerHeld[j] = whole < written;
-                olderHeld[j] = whole + 1 < written;
+                newerHeld[j] = at.whole < written;
+                olderHeld[j] = at.whole + 1 < written;
 
                 writeIndex = (writeIndex + 1) & mask;
 
