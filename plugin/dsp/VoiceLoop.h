@@ -436,6 +436,12 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
         // half of 16: the followers always listen; with no ducking in the whole block their level is
         // not needed (a depth of 0 leaves the echo as it is). Then 6 to 9, 10a and 11a below. All of it
         // is one loop over both channels, so that the filter, follower and generator recursions overlap.
+        // With the ramps resting, the spread is one offset per line, and the read positions' range says
+        // how far the reads look (below); their sum is NaN if any position is.
+        auto readLow = std::numeric_limits<float>::infinity();
+        auto readHigh = -std::numeric_limits<float>::infinity();
+        auto readSum = 0.0f;
+
         for (int j = 0; j < n; ++j)
         {
             const auto xL = finiteOrSilence (oL[j]);
@@ -491,6 +497,14 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
             modAt[j] = mod;
             readAt[j] = (diffusionOn ? 1.0f - diffSize[j] : 1.0f) * t * mod + tapeValue + chaosOffset;
 
+            if constexpr (! RampsMove)
+            {
+                const auto position = readAt[j];
+                readLow = position < readLow ? position : readLow;
+                readHigh = position > readHigh ? position : readHigh;
+                readSum += position;
+            }
+
             if constexpr (reverse)
                 reverseAt[j] = (1.0f - mod) * t - tapeValue - chaosOffset;
         }
@@ -521,22 +535,48 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
         // the main lines.
         const auto lanesActive = lanesLoaded && (diffusionOn || lanes.anyFading());
 
-        // Whether every read of the chunk lands on samples the lines hold (written since the last
-        // flush), which spares the reads from looking at the counts.
+        // How far back the chunk's reads look: whether every one lands on samples the lines hold
+        // (written since the last flush), which spares the reads from looking at the counts; whether
+        // none reaches into the chunk's own writes (the delay is at least a chunk long); and whether each
+        // line's reads all look the same distance back (nothing moves them within the chunk).
+        // Any of the three may be false where it would hold: the sample-by-sample loop and the counted
+        // reads give the same result, only slower.
         auto farthestL = 0.0f, farthestR = 0.0f;
+        const auto firstL = readAt[0] + spreadOffsetL[0];
+        const auto firstR = readAt[0] + spreadOffsetR[0];
+        const auto nearest = static_cast<float> (n - 1);
+        auto steady = true, ahead = true, clean = true;
 
-        for (int j = 0; j < n; ++j)
+        if constexpr (RampsMove)
         {
-            const auto distanceL = readAt[j] + spreadOffsetL[j];
-            const auto distanceR = readAt[j] + spreadOffsetR[j];
-            farthestL = distanceL > farthestL ? distanceL : farthestL;
-            farthestR = distanceR > farthestR ? distanceR : farthestR;
+            for (int j = 0; j < n; ++j)
+            {
+                const auto distanceL = readAt[j] + spreadOffsetL[j];
+                const auto distanceR = readAt[j] + spreadOffsetR[j];
+                farthestL = distanceL > farthestL ? distanceL : farthestL;
+                farthestR = distanceR > farthestR ? distanceR : farthestR;
+                steady &= (distanceL == firstL) & (distanceR == firstR);
+                ahead &= (distanceL >= nearest) & (distanceR >= nearest);
+            }
+        }
+        else
+        {
+            // Rounding keeps order, so adding one offset to the lowest and highest position gives the
+            // nearest and farthest reads. A NaN position (which the per-sample reads limit to 0) sends
+            // the chunk the safe way.
+            const auto highL = readHigh + spreadOffsetL.constant;
+            const auto highR = readHigh + spreadOffsetR.constant;
+            farthestL = highL > 0.0f ? highL : 0.0f;
+            farthestR = highR > 0.0f ? highR : 0.0f;
+            clean = readSum == readSum;
+            steady = clean && readLow == readHigh;
+            ahead = clean && readLow + spreadOffsetL.constant >= nearest && readLow + spreadOffsetR.constant >= nearest;
         }
 
-        const auto held = lineL.holds (farthestL) && lineR.holds (farthestR);
+        const auto held = clean && lineL.holds (farthestL) && lineR.holds (farthestR);
 
-        // 11, 12: the echo as it leaves the main lines and the feedback filters.
-        const auto readEcho = [&] (int j, const auto& fromL, const auto& fromR, float& eL, float& eR, auto heldTag)
+        // 11: the echo as it leaves the main lines.
+        const auto readLines = [&] (int j, const auto& fromL, const auto& fromR, float& eL, float& eR, auto heldTag)
         {
             if constexpr (decltype (heldTag)::value)
             {
@@ -548,8 +588,12 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
                 eL = readableL ? fromL.read (readAt[j] + spreadOffsetL[j]) : 0.0f;
                 eR = readableR ? fromR.read (readAt[j] + spreadOffsetR[j]) : 0.0f;
             }
+        };
 
-            // Mode 2 hears the reversed signal as it leaves the reverse line, before any filter.
+        // 11, 12: what the echo takes on before the diffusers. Mode 2 hears the reversed signal as it
+        // leaves the reverse line, before any filter.
+        const auto colourEcho = [&] (int j, float& eL, float& eR)
+        {
             if constexpr (reverseForward)
             {
                 eL += rawRevL[j];
@@ -599,20 +643,6 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
             }
         };
 
-        // When no read of the chunk reaches back into the chunk's own writes (the delay is at least a
-        // chunk long), the reads, the diffusers and the writes each run over the whole chunk in turn;
-        // the diffusers then go stage by stage. Otherwise it is one sample at a time.
-        auto readsAhead = lanesActive && (! writableL || static_cast<float> (lineL.mask) >= static_cast<float> (n))
-                          && (! writableR || static_cast<float> (lineR.mask) >= static_cast<float> (n));
-
-        if (readsAhead)
-        {
-            const auto nearest = static_cast<float> (n - 1);
-
-            for (int j = 0; j < n; ++j)
-                readsAhead &= (readAt[j] + spreadOffsetL[j] >= nearest) & (readAt[j] + spreadOffsetR[j] >= nearest);
-        }
-
         const auto countWrites = [&]
         {
             if (writableL)
@@ -622,32 +652,90 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
                 lineR.wrote (n);
         };
 
+        // When no read of the chunk reaches back into the chunk's own writes, the reads, the diffusers
+        // and the writes each run over the whole chunk in turn; the diffusers then go stage by stage.
+        // Otherwise it is one sample at a time.
+        const auto readsAhead = lanesLoaded && ahead
+                                && (! writableL || static_cast<float> (lineL.mask) >= static_cast<float> (n))
+                                && (! writableR || static_cast<float> (lineR.mask) >= static_cast<float> (n));
+
         if (readsAhead)
         {
-            float x[voiceChunk][diffusers];
-
-            for (int j = 0; j < n; ++j)
+            // Each read sees the line as it will stand after the chunk's writes before it. Reads that
+            // all look one distance back take one stretch of each line.
+            if (held && steady && writableL && writableR)
             {
-                // Each read sees the line as it will stand after the chunk's writes before it.
-                float eL, eR;
-                const auto fromL = lineL.after (writableL ? j : 0);
-                const auto fromR = lineR.after (writableR ? j : 0);
+                lineL.readRunHeld (firstL, echoL, n);
+                lineR.readRunHeld (firstR, echoR, n);
+            }
+            else
+            {
+                for (int j = 0; j < n; ++j)
+                {
+                    const auto fromL = lineL.after (writableL ? j : 0);
+                    const auto fromR = lineR.after (writableR ? j : 0);
 
-                if (held)
-                    readEcho (j, fromL, fromR, eL, eR, std::true_type {});
-                else
-                    readEcho (j, fromL, fromR, eL, eR, std::false_type {});
-
-                toLanes (x[j], eL, eR, reverse ? revL[j] : 0.0f, reverse ? revR[j] : 0.0f);
+                    if (held)
+                        readLines (j, fromL, fromR, echoL[j], echoR[j], std::true_type {});
+                    else
+                        readLines (j, fromL, fromR, echoL[j], echoR[j], std::false_type {});
+                }
             }
 
-            lanes.processChunk (x, n, diffAmt, diffSize, delayTime, modAt);
+            if constexpr (reverseForward || FeedbackFilters)
+                for (int j = 0; j < n; ++j)
+                    colourEcho (j, echoL[j], echoR[j]);
 
-            for (int j = 0; j < n; ++j)
+            if (lanesActive)
             {
-                float eL, eR, rL = 0.0f, rR = 0.0f;
-                fromLanes (x[j], eL, eR, rL, rR);
-                feedBack (j, eL, eR, rL, rR, std::false_type {});
+                float x[voiceChunk][diffusers];
+
+                for (int j = 0; j < n; ++j)
+                    toLanes (x[j], echoL[j], echoR[j], reverse ? revL[j] : 0.0f, reverse ? revR[j] : 0.0f);
+
+                lanes.processChunk (x, n, diffAmt, diffSize, delayTime, modAt);
+
+                for (int j = 0; j < n; ++j)
+                {
+                    float rL = 0.0f, rR = 0.0f;
+                    fromLanes (x[j], echoL[j], echoR[j], rL, rR);
+
+                    if constexpr (reverse)
+                    {
+                        revL[j] = rL;
+                        revR[j] = rR;
+                    }
+                }
+            }
+
+            if (feedbackFadeL.fading || feedbackFadeR.fading)
+            {
+                for (int j = 0; j < n; ++j)
+                    feedBack (j, echoL[j], echoR[j], reverse ? revL[j] : 0.0f, reverse ? revR[j] : 0.0f, std::false_type {});
+            }
+            else
+            {
+                // Without a fade, the feedback carries nothing from sample to sample.
+                float toL[voiceChunk], toR[voiceChunk];
+
+                for (int j = 0; j < n; ++j)
+                {
+                    const auto kL = pipo ? 1.0f - spreadAmountL[j] : 1.0f;
+                    const auto kR = pipo ? 1.0f - spreadAmountR[j] : 1.0f;
+                    const auto sourceL = reversedFeed ? revL[j] * feedbackGainL : inL[j];
+                    const auto sourceR = reversedFeed ? revR[j] * feedbackGainR : inR[j];
+                    toL[j] = feedbackGainL * echoL[j] + kL * sourceL;
+                    toR[j] = feedbackGainR * echoR[j] + kR * sourceR;
+                }
+
+                feedbackOutL = toL[n - 1];
+                feedbackOutR = toR[n - 1];
+
+                if (writableL)
+                    lineL.putRun (pipo ? toR : toL, n);
+
+                if (writableR)
+                    lineR.putRun (pipo ? toL : toR, n);
             }
 
             countWrites();
@@ -661,7 +749,8 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
                 for (int j = 0; j < n; ++j)
                 {
                     float eL, eR;
-                    readEcho (j, lineL, lineR, eL, eR, heldTag);
+                    readLines (j, lineL, lineR, eL, eR, heldTag);
+                    colourEcho (j, eL, eR);
                     auto rL = reverse ? revL[j] : 0.0f;
                     auto rR = reverse ? revR[j] : 0.0f;
 

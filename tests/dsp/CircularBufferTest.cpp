@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -246,3 +247,61 @@ TEST (CircularBuffer, CopiesCarryTheirOwnStorage)
     EXPECT_EQ (lines.front().read (0.0f), 0.5f);
 }
 } // namespace
+
+TEST (CircularBuffer, RunsOfReadsAndWritesMatchOneSampleAtATime)
+{
+    // A run of reads of one delay, and a run of writes, must give exactly what the same reads and
+    // writes give one at a time: wherever the run starts, including runs that cross the end of the
+    // ring, and for delays with and without a fraction, beyond the ring, negative or NaN.
+    struct Case
+    {
+        int start;   // writes made before the run
+        float delay;
+        int count;
+    };
+
+    const Case cases[] = {
+        { 70, 20.0f, 16 },   { 70, 20.25f, 16 },  { 120, 15.5f, 16 },  { 125, 40.75f, 16 },
+        { 100, 63.0f, 1 },   { 100, 500.0f, 32 }, { 127, 31.0f, 32 },  { 96, 47.9f, 48 },
+        { 64, -3.0f, 1 },    { 64, std::numeric_limits<float>::quiet_NaN(), 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "start " << c.start << ", delay " << c.delay << ", count " << c.count);
+
+        Buffer ring;
+        ring.resize (64);
+
+        for (int i = 0; i < c.start; ++i)
+            ring.write (std::sin (static_cast<float> (i) * 0.37f) + static_cast<float> (i % 7));
+
+        const auto cursor = ring.cursor();
+
+        std::vector<float> run (static_cast<size_t> (c.count));
+        cursor.readRunHeld (c.delay, run.data(), c.count);
+
+        for (int j = 0; j < c.count; ++j)
+        {
+            const auto single = cursor.after (j).readHeld (c.delay);
+            EXPECT_EQ (std::memcmp (&run[static_cast<size_t> (j)], &single, sizeof (float)), 0) << "read " << j;
+        }
+
+        // The writes: one ring takes them as a run, a copy one by one.
+        Buffer copy (ring);
+        auto runCursor = ring.cursor();
+        auto singleCursor = copy.cursor();
+        std::vector<float> values (static_cast<size_t> (c.count));
+
+        for (int j = 0; j < c.count; ++j)
+            values[static_cast<size_t> (j)] = -1.0f - static_cast<float> (j);
+
+        runCursor.putRun (values.data(), c.count);
+
+        for (auto v : values)
+            singleCursor.put (v);
+
+        EXPECT_EQ (runCursor.writeIndex, singleCursor.writeIndex);
+        EXPECT_EQ (ring.data, copy.data);
+    }
+}

@@ -192,6 +192,44 @@ struct CircularBuffer
             return f * older + (SampleType (1) - f) * newer;
         }
 
+        /** `count` reads of one delay, each made as many writes after this cursor as its place in the
+            run: out[j] = after (j).readHeld (delay). For a delay whose samples are held and that reaches
+            back at least `count` - 1 samples, so that no read lands on a sample of the run's own
+            writes. Along the run both samples move up the ring one place per read, so the run reads
+            one stretch of the ring (two where it wraps). */
+        void readRunHeld (SampleType delay, SampleType* out, int count) const noexcept
+        {
+            delay = delay > SampleType (0) ? delay : SampleType (0);
+            const auto longest = static_cast<SampleType> (mask);
+            delay = delay < longest ? delay : longest;
+            const auto n = static_cast<int> (delay);
+            const auto f = delay - static_cast<SampleType> (n);
+            const auto g = SampleType (1) - f;
+            const auto first = static_cast<int> (static_cast<unsigned> (writeIndex - n - 2) & static_cast<unsigned> (mask));
+
+            if (first + count < size)
+            {
+                const auto* older = data + first;
+
+                for (int j = 0; j < count; ++j)
+                    out[j] = f * older[j] + g * older[j + 1];
+            }
+            else
+            {
+                for (int j = 0; j < count; ++j)
+                    out[j] = f * data[(first + j) & mask] + g * data[(first + j + 1) & mask];
+            }
+        }
+
+        /** put() for a run of `count` values, at most the ring's size. */
+        void putRun (const SampleType* values, int count) noexcept
+        {
+            const auto before = std::min (count, size - writeIndex);
+            std::copy (values, values + before, data + writeIndex);
+            std::copy (values + before, values + count, data);
+            writeIndex = (writeIndex + count) & mask;
+        }
+
         /** This cursor as it will stand after `count` more writes, for reads made ahead of writes that
             they do not reach. */
         Cursor after (int count) const noexcept
