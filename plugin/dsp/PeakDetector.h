@@ -95,13 +95,33 @@ struct PeakDetector
                 continue;
             }
 
-            // Falling: only a sample that beats the window's peak moves the level; skip to the next one.
-            const auto quiet = leadingQuiet (samples + i, run, windowPeak);
-            counter += quiet;
-            i += quiet;
+            // Falling: only a sample that beats the window's peak moves the level; skip from one such
+            // sample to the next. Once the level reaches the signal, it holds for the rest of the window.
+            const auto end = i + run;
 
-            if (quiet < run)
-                current = process (samples[i++], current);
+            while (i < end)
+            {
+                const auto quiet = leadingQuiet (samples + i, end - i, windowPeak);
+                counter += quiet;
+                i += quiet;
+
+                if (i == end)
+                    break;
+
+                // process() for a sample inside the window that beats its peak while falling.
+                const auto m = magnitudeOf (samples[i++]);
+                ++counter;
+                windowPeak = m;
+                step = decayStep;
+                current = stepToward (m, current);
+
+                if (! falling)
+                {
+                    windowPeak = runningPeak (samples + i, end - i, windowPeak);
+                    counter += end - i;
+                    i = end;
+                }
+            }
         }
 
         return current;
