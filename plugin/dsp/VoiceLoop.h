@@ -138,6 +138,23 @@ private:
 #endif
 };
 
+/** What the voice works on of both channels' finite input samples: no signal is ever 120 dB above full
+    scale, and holding such a sample there keeps squares and sums inside the voice from overflowing. */
+inline StereoSection::Pair heldLoudness (StereoSection::Pair both) noexcept
+{
+    constexpr auto loudest = 1.0e6f;
+#if defined(__SSE__)
+    // minps and maxps are exactly the comparisons below.
+    return __builtin_ia32_maxps (__builtin_ia32_minps (both, StereoSection::Pair {} + loudest), StereoSection::Pair {} - loudest);
+#elif defined(__GNUC__)
+    both = both < loudest ? both : loudest;
+    return both > -loudest ? both : -loudest;
+#else
+    const auto hold = [] (float x) { x = x < loudest ? x : loudest; return x > -loudest ? x : -loudest; };
+    return { hold (both.l), hold (both.r) };
+#endif
+}
+
 /** Blends both channels of a section's output with the values they came from: the output if the mix
     is 1 or more, else mix x output + (1 - mix) x original. A mix of 0 (a cut filter parked at its end
     of the range) gives the original as it is, without the arithmetic that would give the same. */
@@ -154,11 +171,16 @@ inline StereoSection::Pair blendPair (StereoSection::Pair processed, StereoSecti
 }
 
 /** The low cut and then the high cut on both channels, each blended with its mix. */
+forcedinline StereoSection::Pair cutBoth (StereoSection& low, StereoSection& high, float lowMix, float highMix,
+                                          StereoSection::Pair both) noexcept
+{
+    both = blendPair (low.process (both), both, lowMix);
+    return blendPair (high.process (both), both, highMix);
+}
+
 forcedinline void cutBoth (StereoSection& low, StereoSection& high, float lowMix, float highMix, float& l, float& r) noexcept
 {
-    auto both = StereoSection::pair (l, r);
-    both = blendPair (low.process (both), both, lowMix);
-    both = blendPair (high.process (both), both, highMix);
+    const auto both = cutBoth (low, high, lowMix, highMix, StereoSection::pair (l, r));
     l = StereoSection::left (both);
     r = StereoSection::right (both);
 }
@@ -446,23 +468,20 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
         {
             const auto xL = finiteOrSilence (oL[j]);
             const auto xR = finiteOrSilence (oR[j]);
-            auto l = xL;
-            auto r = xR;
+            auto both = heldLoudness (StereoSection::pair (xL, xR));
 
             if constexpr (shaping == Shaping::pre)
-            {
-                l = Waveshaper::shape (shapeTable, shapeGain, l, distortion[j]);
-                r = Waveshaper::shape (shapeTable, shapeGain, r, distortion[j]);
-            }
+                both = StereoSection::pair (Waveshaper::shape (shapeTable, shapeGain, StereoSection::left (both), distortion[j]),
+                                            Waveshaper::shape (shapeTable, shapeGain, StereoSection::right (both), distortion[j]));
 
-            cutBoth (inLow, inHigh, lowCutMix, highCutMix, l, r);
+            both = cutBoth (inLow, inHigh, lowCutMix, highCutMix, both);
 
             dryL[j] = xL;
             dryR[j] = xR;
-            inL[j] = l;
-            inR[j] = r;
+            inL[j] = StereoSection::left (both);
+            inR[j] = StereoSection::right (both);
 
-            followers.listen (StereoSection::pair (l, r));
+            followers.listen (both);
 
             if (ducking)
             {

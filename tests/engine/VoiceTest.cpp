@@ -355,6 +355,37 @@ TEST (EngineVoice, NonFiniteInputSamplesCountAsSilence)
     }
 }
 
+TEST (EngineVoice, HugeFiniteInputNeverMakesTheOutputNonFinite)
+{
+    // Samples far beyond full scale are finite, but squaring or summing them overflows: the voice must
+    // never turn them into an infinite or NaN output, in any mode.
+    const auto huge = std::numeric_limits<float>::max();
+
+    for (const auto mode : { 1, 2, 3, 4, 5 })
+    {
+        SCOPED_TRACE (mode);
+        SixteenthRig rig;
+        rig.set ("mode", static_cast<float> (mode));
+        rig.set ("diffAmt", 0.5f);
+        rig.set ("fdbFil", 1.0f);
+        rig.set ("lowCut", 200.0f);
+        rig.set ("duck", 0.3f);
+        rig.set ("feedback", 1.0f);
+        rig.settle();
+
+        std::vector<float> left (3 * sixteenth, 0.0f), right (3 * sixteenth, 0.0f);
+
+        for (int i = 100; i < 110; ++i)
+        {
+            left[static_cast<size_t> (i)] = (i % 2 == 0) ? huge : -huge;
+            right[static_cast<size_t> (i)] = 1.0e20f;
+        }
+
+        const auto out = rig.render (left, right);
+        EXPECT_TRUE (allFinite (out));
+    }
+}
+
 TEST (EngineVoice, LongDelaysNeverReturnEarlierAudio)
 {
     // A dotted whole bar at 60 bpm asks for 6 s; the lines hold 5.46 s at 48 kHz. The echo comes at
