@@ -138,21 +138,13 @@ private:
 #endif
 };
 
-/** What the voice works on of both channels' finite input samples: no signal is ever 120 dB above full
-    scale, and holding such a sample there keeps squares and sums inside the voice from overflowing. */
-inline StereoSection::Pair heldLoudness (StereoSection::Pair both) noexcept
+/** What the voice works on of a finite input sample: no signal is ever 120 dB above full scale, and
+    holding such a sample there keeps squares and sums inside the voice from overflowing. */
+inline float heldLoudness (float x) noexcept
 {
     constexpr auto loudest = 1.0e6f;
-#if defined(__SSE__)
-    // minps and maxps are exactly the comparisons below.
-    return __builtin_ia32_maxps (__builtin_ia32_minps (both, StereoSection::Pair {} + loudest), StereoSection::Pair {} - loudest);
-#elif defined(__GNUC__)
-    both = both < loudest ? both : loudest;
-    return both > -loudest ? both : -loudest;
-#else
-    const auto hold = [] (float x) { x = x < loudest ? x : loudest; return x > -loudest ? x : -loudest; };
-    return { hold (both.l), hold (both.r) };
-#endif
+    x = x < loudest ? x : loudest;
+    return x > -loudest ? x : -loudest;
 }
 
 /** Blends both channels of a section's output with the values they came from: the output if the mix
@@ -374,6 +366,7 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
     RampTrack<RampsMove> delayTime, modAmt, diffAmt, diffSize, distortion, spread, duck, tapeAmount, dry, wet;
     RampTrack<RampsMove> spreadAmountL, spreadAmountR, spreadOffsetL, spreadOffsetR;
     float dryL[voiceChunk], dryR[voiceChunk];           // the untouched inputs
+    float heldL[voiceChunk], heldR[voiceChunk];         // and as the voice works on them
     float inL[voiceChunk], inR[voiceChunk];             // `input` after pre-distortion and the input filters
     float duckGainL[voiceChunk], duckGainR[voiceChunk];
     float tapeAt[voiceChunk], modAt[voiceChunk], readAt[voiceChunk], reverseAt[voiceChunk];
@@ -453,11 +446,21 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
             }
         }
 
-        // 1. Inputs (all read before any output of the chunk is written), 4. pre-distortion,
-        // 5. input cut filters, which always run so that fading them in never clicks, and the first
-        // half of 16: the followers always listen; with no ducking in the whole block their level is
-        // not needed (a depth of 0 leaves the echo as it is). Then 6 to 9, 10a and 11a below. All of it
-        // is one loop over both channels, so that the filter, follower and generator recursions overlap.
+        // 1. The inputs, all read before any output of the chunk is written, and what the voice works on
+        // of them.
+        for (int j = 0; j < n; ++j)
+        {
+            dryL[j] = finiteOrSilence (oL[j]);
+            dryR[j] = finiteOrSilence (oR[j]);
+            heldL[j] = heldLoudness (dryL[j]);
+            heldR[j] = heldLoudness (dryR[j]);
+        }
+
+        // 4. Pre-distortion, 5. input cut filters, which always run so that fading them in never
+        // clicks, and the first half of 16: the followers always listen; with no ducking in the whole
+        // block their level is not needed (a depth of 0 leaves the echo as it is). Then 6 to 9, 10a and
+        // 11a below. All of it is one loop over both channels, so that the filter, follower and
+        // generator recursions overlap.
         // With the ramps resting, the spread is one offset per line, and the read positions' range says
         // how far the reads look (below); their sum is NaN if any position is.
         auto readLow = std::numeric_limits<float>::infinity();
@@ -466,9 +469,7 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
 
         for (int j = 0; j < n; ++j)
         {
-            const auto xL = finiteOrSilence (oL[j]);
-            const auto xR = finiteOrSilence (oR[j]);
-            auto both = heldLoudness (StereoSection::pair (xL, xR));
+            auto both = StereoSection::pair (heldL[j], heldR[j]);
 
             if constexpr (shaping == Shaping::pre)
                 both = StereoSection::pair (Waveshaper::shape (shapeTable, shapeGain, StereoSection::left (both), distortion[j]),
@@ -476,8 +477,6 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
 
             both = cutBoth (inLow, inHigh, lowCutMix, highCutMix, both);
 
-            dryL[j] = xL;
-            dryR[j] = xR;
             inL[j] = StereoSection::left (both);
             inR[j] = StereoSection::right (both);
 
