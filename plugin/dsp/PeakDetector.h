@@ -108,12 +108,7 @@ struct PeakDetector
                 if (i == end)
                     break;
 
-                // process() for a sample inside the window that beats its peak while falling.
-                const auto m = magnitudeOf (samples[i++]);
-                ++counter;
-                windowPeak = m;
-                step = decayStep;
-                current = stepToward (m, current);
+                current = process (samples[i++], current);
 
                 if (! falling)
                 {

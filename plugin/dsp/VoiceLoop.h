@@ -622,17 +622,25 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
                 cutBoth (fbLow, fbHigh, lowCutMix, highCutMix, eL, eR);
         };
 
-        // 14: ping-pong swaps the lines. With `counted`, each write counts itself at once (a read of the
-        // same run may need the count); otherwise the run's writes are counted together after it.
-        const auto feedBack = [&] (int j, float eL, float eR, float rL, float rR, auto countedTag)
+        // 14: what goes back into each line before its feedback fade.
+        const auto feedbackIn = [&] (int j, float eL, float eR, float rL, float rR, float& toL, float& toR)
         {
             const auto kL = pipo ? 1.0f - spreadAmountL[j] : 1.0f;
             const auto kR = pipo ? 1.0f - spreadAmountR[j] : 1.0f;
             const auto sourceL = reversedFeed ? rL * feedbackGainL : inL[j];
             const auto sourceR = reversedFeed ? rR * feedbackGainR : inR[j];
+            toL = feedbackGainL * eL + kL * sourceL;
+            toR = feedbackGainR * eR + kR * sourceR;
+        };
 
-            feedbackOutL = feedbackFadeL.process (feedbackGainL * eL + kL * sourceL, feedbackOutL);
-            feedbackOutR = feedbackFadeR.process (feedbackGainR * eR + kR * sourceR, feedbackOutR);
+        // Ping-pong swaps the lines. With `counted`, each write counts itself at once (a read of the
+        // same run may need the count); otherwise the run's writes are counted together after it.
+        const auto feedBack = [&] (int j, float eL, float eR, float rL, float rR, auto countedTag)
+        {
+            float toL, toR;
+            feedbackIn (j, eL, eR, rL, rR, toL, toR);
+            feedbackOutL = feedbackFadeL.process (toL, feedbackOutL);
+            feedbackOutR = feedbackFadeR.process (toR, feedbackOutR);
 
             if constexpr (decltype (countedTag)::value)
             {
@@ -737,14 +745,7 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
                 float toL[voiceChunk], toR[voiceChunk];
 
                 for (int j = 0; j < n; ++j)
-                {
-                    const auto kL = pipo ? 1.0f - spreadAmountL[j] : 1.0f;
-                    const auto kR = pipo ? 1.0f - spreadAmountR[j] : 1.0f;
-                    const auto sourceL = reversedFeed ? revL[j] * feedbackGainL : inL[j];
-                    const auto sourceR = reversedFeed ? revR[j] * feedbackGainR : inR[j];
-                    toL[j] = feedbackGainL * echoL[j] + kL * sourceL;
-                    toR[j] = feedbackGainR * echoR[j] + kR * sourceR;
-                }
+                    feedbackIn (j, echoL[j], echoR[j], reverse ? revL[j] : 0.0f, reverse ? revR[j] : 0.0f, toL[j], toR[j]);
 
                 feedbackOutL = toL[n - 1];
                 feedbackOutR = toR[n - 1];

@@ -167,8 +167,14 @@ struct CircularBuffer
             written += std::min (count, size - written);
         }
 
-        template <bool LookAtCount>
-        forcedinline SampleType readFrom (SampleType delay) const noexcept
+        /** Where a read `delay` samples back lands: limited to 0 .. mask, whole samples and a fraction. */
+        struct Place
+        {
+            int whole;
+            SampleType fraction;
+        };
+
+        forcedinline Place placeOf (SampleType delay) const noexcept
         {
             // Limit before converting to int; the comparisons also map NaN to 0.
             delay = delay > SampleType (0) ? delay : SampleType (0);
@@ -176,7 +182,13 @@ struct CircularBuffer
             delay = delay < longest ? delay : longest;
 
             const auto n = static_cast<int> (delay);
-            const auto f = delay - static_cast<SampleType> (n);
+            return { n, delay - static_cast<SampleType> (n) };
+        }
+
+        template <bool LookAtCount>
+        forcedinline SampleType readFrom (SampleType delay) const noexcept
+        {
+            const auto [n, f] = placeOf (delay);
 
             // Both samples are fetched whatever they hold (a masked index always lies in the ring);
             // those older than the last flush are silent.
@@ -199,11 +211,7 @@ struct CircularBuffer
             one stretch of the ring (two where it wraps). */
         void readRunHeld (SampleType delay, SampleType* out, int count) const noexcept
         {
-            delay = delay > SampleType (0) ? delay : SampleType (0);
-            const auto longest = static_cast<SampleType> (mask);
-            delay = delay < longest ? delay : longest;
-            const auto n = static_cast<int> (delay);
-            const auto f = delay - static_cast<SampleType> (n);
+            const auto [n, f] = placeOf (delay);
             const auto g = SampleType (1) - f;
             const auto first = static_cast<int> (static_cast<unsigned> (writeIndex - n - 2) & static_cast<unsigned> (mask));
 
