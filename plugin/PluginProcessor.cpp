@@ -8,8 +8,12 @@ OstinelAudioProcessor::OstinelAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetParamsA (defaultPresetParams()),
       presetParamsB (defaultPresetParams()),
-      apvts (*this, nullptr, "Params", createParamLayout())
+      apvts (*this, nullptr, "Params", createParamLayout()),
+      aParam (*apvts.getParameter ("a")),
+      bParam (*apvts.getParameter ("b"))
 {
+    publishWaitingSlot();
+
     // Registered last, so no change made while constructing reaches parameterChanged.
     apvts.addParameterListener ("a", this);
     apvts.addParameterListener ("b", this);

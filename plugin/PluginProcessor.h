@@ -5,6 +5,7 @@
 #include "dsp/Delay.h"
 #include "dsp/LiveParams.h"
 #include "dsp/PeakDetector.h"
+#include "state/SeqLockedValue.h"
 
 /** Tavrel's audio processor: owns the parameters, the delay engine, the split-testing slots and
     everything the editor and the preset browsers share with the engine. */
@@ -117,6 +118,32 @@ public:
 
 private:
     static PresetParams defaultPresetParams();
+
+    /** What the state save needs of the split-testing slots, taken as one: which slot is live and the
+        waiting slot's record. */
+    struct WaitingSlot
+    {
+        PresetParams record;
+        bool aIsLive;
+    };
+
+    /** Publishes the waiting slot for the state save; called after every change of the slots. */
+    void publishWaitingSlot() noexcept;
+
+    /** Sets "a" or "b" to on or off, notifying the host, unless it already is. */
+    static void setSwitch (juce::RangedAudioParameter& param, bool on);
+
+    // An automated switch runs on the audio thread while the host may be saving the state on another.
+    // The save reads this copy of the waiting record, which the switch writes without waiting, and takes
+    // the parameters and the copy again if a switch ran meanwhile (the count is odd during a switch).
+    SeqLockedValue<WaitingSlot> waitingSlot;
+    std::atomic<std::uint32_t> slotSwitches { 0 };
+
+    // While a restore applies its values, "a" and "b" swap nothing: the restore settles the slots itself.
+    std::atomic<bool> restoringState { false };
+
+    juce::RangedAudioParameter& aParam;
+    juce::RangedAudioParameter& bParam;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstinelAudioProcessor)
 };

@@ -2,6 +2,8 @@
 #include "SoundFields.h"
 
 #include <climits>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -109,18 +111,51 @@ juce::String waitingSlotAttribute (const char* parameterID) { return juce::Strin
 
 void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto xml = apvts.copyState().createXml();
+    // The live slot is the parameters themselves; only the waiting one needs storing. An automated switch
+    // may be changing both on the audio thread right now: they are taken together, again if it did.
+    std::unique_ptr<juce::XmlElement> xml;
+    WaitingSlot waiting {};
+
+    for (;;)
+    {
+        const auto switchesBefore = slotSwitches.load (std::memory_order_acquire);
+
+        if ((switchesBefore & 1u) == 0)
+        {
+            xml = apvts.copyState().createXml();
+            waiting = waitingSlot.load();
+
+            std::atomic_thread_fence (std::memory_order_acquire);
+
+            if (slotSwitches.load (std::memory_order_relaxed) == switchesBefore)
+                break;
+        }
+
+        std::this_thread::yield();
+    }
 
     if (xml == nullptr)
         return;
 
-    // The live slot is the parameters themselves; only the waiting one needs storing.
-    const auto waiting = isAActive ? presetParamsB : presetParamsA;
+    // "a" and "b" as the slots stood when the record was taken: the host may have set one of them an
+    // instant before the switch that follows it began.
+    for (auto* child : xml->getChildWithTagNameIterator (paramType.toString()))
+    {
+        const auto& id = child->getStringAttribute (idKey);
+
+        if (id == "a" || id == "b")
+        {
+            const auto on = (id == "a") == waiting.aIsLive;
+
+            if ((child->getDoubleAttribute (valueKey) != 0.0) != on)
+                child->setAttribute (valueKey, on ? 1.0 : 0.0);
+        }
+    }
 
     SoundFields::forEach ([&xml] (const char* id, const auto& field)
     {
         writeField (*xml, waitingSlotAttribute (id), field);
-    }, waiting);
+    }, waiting.record);
 
     {
         const juce::ScopedLock sl (presetLock);
@@ -179,12 +214,53 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         tree.appendChild (param, nullptr);
     }
 
-    // Children are in ID order, so "a" and "b" switch the slots before the sound parameters take their
-    // stored values over what the switch wrote.
+    // The live slot is "a" when the block has it, else the opposite of "b", else the slot live now. The
+    // restore then sets the pair to match, and no switch runs while the values go in, so the outcome does
+    // not depend on the children's order: the sound parameters take their stored values whatever the order,
+    // and the waiting record is filled from the attributes below.
+    const auto storedSwitch = [&tree] (const char* id) -> std::optional<bool>
+    {
+        const auto child = tree.getChildWithProperty (idKey, id);
+
+        if (! child.isValid() || ! child.hasProperty (valueKey))
+            return std::nullopt;
+
+        return (float) child.getProperty (valueKey) != 0.0f;
+    };
+
+    const auto storedA = storedSwitch ("a");
+    const auto storedB = storedSwitch ("b");
+    const auto aIsLive = storedA.has_value() ? *storedA : storedB.has_value() ? ! *storedB : isAActive.load();
+
+    for (const auto& [id, on] : { std::pair { "a", aIsLive }, std::pair { "b", ! aIsLive } })
+    {
+        auto child = tree.getChildWithProperty (idKey, id);
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree (paramType);
+            child.setProperty (idKey, id, nullptr);
+            tree.appendChild (child, nullptr);
+        }
+
+        child.setProperty (valueKey, on ? 1.0f : 0.0f, nullptr);
+    }
+
+    restoringState = true;
     apvts.replaceState (tree);
 
-    const auto aIsLive = apvts.getRawParameterValue ("a")->load() != 0.0f;
+    // JUCE skips a parameter whose rounded value already equals the stored one, and tells the host nothing
+    // of it: a switch that held a stray 0.52 (here or in the host's own copy) would stay at 0.52 for the
+    // host. Every parameter is left at exactly the value restored, and the host hears of each.
+    for (auto* param : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (apvts.getRawParameterValue (ranged->paramID)->load()));
+
+    if (isAActive != aIsLive)
+        needsRepaint = true;
+
     isAActive = aIsLive;
+    restoringState = false;
 
     // A missing "preset_timeMs" has always been read as 0.5, not the parameter's 1.0; stored states rely on it.
     const auto parameterDefaults = defaultPresetParams();
@@ -198,6 +274,7 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
     }, restored, missingDefaults, parameterDefaults);
 
     (aIsLive ? presetParamsB : presetParamsA) = restored;
+    publishWaitingSlot();
 
     {
         const juce::ScopedLock sl (presetLock);

@@ -53,20 +53,55 @@ void OstinelAudioProcessor::setParamValue (const juce::String& parameterID, floa
     setPlainValueNotifyingHost (*param, value);
 }
 
+void OstinelAudioProcessor::setSwitch (juce::RangedAudioParameter& param, bool on)
+{
+    const auto value = on ? 1.0f : 0.0f;
+
+    if (param.getValue() != value)
+        setPlainValueNotifyingHost (param, value);
+}
+
+void OstinelAudioProcessor::publishWaitingSlot() noexcept
+{
+    const bool aIsLive = isAActive;
+    waitingSlot.store ({ aIsLive ? presetParamsB : presetParamsA, aIsLive });
+}
+
 void OstinelAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == "a" || parameterID == "b")
     {
-        // Only switching a slot on swaps; the editor switches the other side off afterwards.
-        if (newValue == 0.0f)
+        if (restoringState)
             return;
 
-        // The live values belong to the slot being left, whichever that was.
-        const auto toA = parameterID == "a";
-        savePresetParams (toA ? presetParamsB : presetParamsA);
-        setPresetParams (toA ? presetParamsA : presetParamsB);
-        needsRepaint = true;
-        isAActive = toA;
+        // "a" and "b" are one switch between two slots: either one on, or the other one off, chooses a
+        // slot. Only a change of slot swaps the records, so choosing the live slot again loses nothing.
+        const auto isA = parameterID == "a";
+        const auto on = newValue != 0.0f;
+        const auto toA = isA == on;
+
+        const bool switching = toA != isAActive;
+
+        if (switching)
+        {
+            // Odd while the slots change, so that a state save taken meanwhile is taken again.
+            slotSwitches.fetch_add (1, std::memory_order_relaxed);
+            std::atomic_thread_fence (std::memory_order_release);
+
+            // The live values belong to the slot being left.
+            savePresetParams (toA ? presetParamsB : presetParamsA);
+            setPresetParams (toA ? presetParamsA : presetParamsB);
+            needsRepaint = true;
+            isAActive = toA;
+            publishWaitingSlot();
+        }
+
+        // The other side always ends opposite, with or without an editor to keep the pair exclusive.
+        // Only the other one is set: this one's listeners are still being told of its new value.
+        setSwitch (isA ? bParam : aParam, ! on);
+
+        if (switching)
+            slotSwitches.fetch_add (1, std::memory_order_release);
     }
     else if (parameterID == "mode")
     {

@@ -129,10 +129,13 @@ TEST_F (SplitTestingTest, ClickingTheLitSideChangesNothingAndKeepsItLit)
 
 TEST_F (SplitTestingTest, OpeningWithBothOnKeepsAAndTellsTheHostBIsOff)
 {
+    // The processor keeps the pair opposite; both on is only seen while a host's change is still on its
+    // way, so it is set here without telling anyone.
     closeEditor();
-    setParam ("b", 1.0f); // B live
-    setParam ("a", 1.0f); // A live again, both on
-    ASSERT_TRUE (processor.isAActive.load());
+    setParam ("feedback", 0.3f);
+    setParam ("b", 1.0f); // B live with its own sound
+    setParam ("feedback", 0.6f);
+    processor.apvts.getParameter ("a")->setValue (1.0f);
 
     HostRecorder host (processor);
     openEditor();
@@ -141,16 +144,22 @@ TEST_F (SplitTestingTest, OpeningWithBothOnKeepsAAndTellsTheHostBIsOff)
     EXPECT_FALSE (bLit());
     EXPECT_EQ (param ("b"), 0.0f);
     EXPECT_EQ (host.events.joinIntoString (","), "b=0.0");
+    EXPECT_TRUE (processor.isAActive.load());
     EXPECT_TRUE (showsA());
     expectOneBrowserShown();
+
+    // Both sounds are where they belong.
+    EXPECT_FLOAT_EQ (param ("feedback"), 0.3f);
+    click (topBar().bButton);
+    EXPECT_FLOAT_EQ (param ("feedback"), 0.6f);
 }
 
 TEST_F (SplitTestingTest, WithBothSidesOffTheLiveSlotsBrowserIsShown)
 {
-    // Opening with both off: nothing changes, and the live slot (A) keeps its browser, so a preset
-    // picked there is filed under the slot whose sound it changes.
+    // Opening with both off (left over from a host's change still on its way): nothing changes, and the
+    // live slot keeps its browser, so a preset picked there is filed under the slot whose sound it changes.
     closeEditor();
-    setParam ("a", 0.0f);
+    processor.apvts.getParameter ("a")->setValue (0.0f);
     HostRecorder host (processor);
     openEditor();
 
@@ -164,29 +173,33 @@ TEST_F (SplitTestingTest, WithBothSidesOffTheLiveSlotsBrowserIsShown)
     // The same with slot B live.
     closeEditor();
     setParam ("b", 1.0f);
-    setParam ("b", 0.0f);
+    processor.apvts.getParameter ("b")->setValue (0.0f);
     ASSERT_FALSE (processor.isAActive.load());
     openEditor();
     EXPECT_FALSE (showsA());
     expectOneBrowserShown();
 }
 
-TEST_F (SplitTestingTest, HostSwitchingTheLitSideOffDarkensItAndKeepsTheLiveSlotsBrowser)
+TEST_F (SplitTestingTest, HostSwitchingTheLitSideOffChoosesTheOtherSide)
 {
+    setParam ("feedback", 0.8f);
+
     setParam ("a", 0.0f);
     EXPECT_FALSE (aLit());
-    EXPECT_FALSE (bLit());
-    EXPECT_EQ (param ("b"), 0.0f);
-    EXPECT_TRUE (showsA());
-
-    click (topBar().bButton);
-    ASSERT_FALSE (showsA());
-
-    setParam ("b", 0.0f);
-    EXPECT_FALSE (aLit());
-    EXPECT_FALSE (bLit());
+    EXPECT_TRUE (bLit());
+    EXPECT_EQ (param ("b"), 1.0f);
     EXPECT_FALSE (processor.isAActive.load());
     EXPECT_FALSE (showsA());
+    EXPECT_FLOAT_EQ (param ("feedback"), 0.5f);
+    expectOneBrowserShown();
+
+    setParam ("b", 0.0f);
+    EXPECT_TRUE (aLit());
+    EXPECT_FALSE (bLit());
+    EXPECT_EQ (param ("a"), 1.0f);
+    EXPECT_TRUE (processor.isAActive.load());
+    EXPECT_TRUE (showsA());
+    EXPECT_FLOAT_EQ (param ("feedback"), 0.8f);
     expectOneBrowserShown();
 }
 

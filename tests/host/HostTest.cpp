@@ -213,4 +213,78 @@ TEST_P (HostedPlugin, StateSurvivesASaveAndRestore)
     }
 }
 
+
+namespace
+{
+juce::MemoryBlock saveStateOf (juce::AudioPluginInstance& instance)
+{
+    runOneBlock (instance);
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+} // namespace
+
+TEST_P (HostedPlugin, SwitchingSlotsFromTheHostLosesNoSound)
+{
+    // What a project reload brings back of a saved state, as the host reads it.
+    const auto reloaded = [this] (const juce::MemoryBlock& state)
+    {
+        auto instance = createInstance();
+        instance->prepareToPlay (testSampleRate, testBlockSize);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        runOneBlock (*instance);
+        return instance;
+    };
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (testSampleRate, testBlockSize);
+    findParameter (*instance, "Feedback")->setValueNotifyingHost (0.9f); // slot A's sound
+    runOneBlock (*instance);
+
+    // A generic control turned off and on again while A is live.
+    findParameter (*instance, "A")->setValueNotifyingHost (0.0f);
+    runOneBlock (*instance);
+    findParameter (*instance, "A")->setValueNotifyingHost (1.0f);
+
+    auto second = reloaded (saveStateOf (*instance));
+    ASSERT_NE (second, nullptr);
+    EXPECT_NEAR (findParameter (*second, "Feedback")->getValue(), 0.9f, 1.0e-4f);
+
+    // Slot B still holds its own sound (the default), not A's.
+    findParameter (*second, "B")->setValueNotifyingHost (1.0f);
+    auto third = reloaded (saveStateOf (*second));
+    ASSERT_NE (third, nullptr);
+    EXPECT_NEAR (findParameter (*third, "Feedback")->getValue(), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (findParameter (*third, "B")->getValue(), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (findParameter (*third, "A")->getValue(), 0.0f, 1.0e-4f);
+}
+
+TEST_P (HostedPlugin, RestoredSwitchesReadBackExactlyAsStored)
+{
+    const char* switches[] { "ms", "nrm", "dot", "PiPo", "Mono", "Feedback Filter", "Post Distortion" };
+
+    auto source = createInstance();
+    ASSERT_NE (source, nullptr);
+    source->prepareToPlay (testSampleRate, testBlockSize);
+    for (const auto* name : switches)
+        findParameter (*source, name)->setValueNotifyingHost (1.0f);
+    const auto state = saveStateOf (*source);
+
+    // Raw values that read as on but are not 1, as a host's automation can leave them.
+    auto target = createInstance();
+    ASSERT_NE (target, nullptr);
+    target->prepareToPlay (testSampleRate, testBlockSize);
+    for (const auto* name : switches)
+        findParameter (*target, name)->setValueNotifyingHost (0.52f);
+    runOneBlock (*target);
+
+    target->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*target);
+
+    for (const auto* name : switches)
+        EXPECT_NEAR (findParameter (*target, name)->getValue(), 1.0f, 1.0e-4f) << name;
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);

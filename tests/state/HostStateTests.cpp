@@ -3,6 +3,7 @@
 #include "StateTestUtils.h"
 
 #include <climits>
+#include <functional>
 
 namespace
 {
@@ -43,7 +44,7 @@ TEST_P (HostStateRoundTrip, FreshInstanceGetsEverythingBack)
 
     OstinelAudioProcessor source;
     setLive (source, distinctRecord (0));
-    source.presetParamsB = distinctRecord (1);
+    setWaitingB (source, distinctRecord (1));
     setParameter (source.apvts, "bypassAll", 1.0f);
     setPresets (source);
 
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P (LiveSlot, HostStateRoundTrip, ::testing::Values (false
 TEST (HostState, XmlLayout)
 {
     OstinelAudioProcessor p;
-    p.presetParamsB = distinctRecord (3);
+    setWaitingB (p, distinctRecord (3));
     setPresets (p);
 
     // Restore once first: a restored instance must write the same layout as a fresh one.
@@ -122,7 +123,8 @@ TEST (HostState, XmlLayout)
     EXPECT_EQ (xml->getStringAttribute ("preset_mono"), "1");
     EXPECT_EQ (xml->getStringAttribute ("preset_ms"), "0");
     EXPECT_EQ (xml->getStringAttribute ("lockDryWet"), "1");
-    EXPECT_EQ ((float) xml->getDoubleAttribute ("preset_lowCut"), distinctRecord (3).lowCut);
+    EXPECT_EQ ((float) xml->getDoubleAttribute ("preset_lowCut"), p.presetParamsB.lowCut);
+    EXPECT_NEAR (p.presetParamsB.lowCut, distinctRecord (3).lowCut, tolerance ("lowCut", distinctRecord (3).lowCut));
 
     // One element per parameter, in ID order, so "a" and "b" come before the sound parameters.
     EXPECT_EQ (xml->getNumChildElements(), 34);
@@ -242,6 +244,126 @@ TEST (HostState, NeitherSlotOnRestoresWithBLive)
     EXPECT_FALSE (p.isAActive);
     EXPECT_FLOAT_EQ (p.presetParamsA.feedback, 0.125f);
     EXPECT_FLOAT_EQ (p.presetParamsB.feedback, 0.5f);
+}
+
+TEST (HostState, OutcomeDoesNotDependOnChildOrderOrMissingSwitches)
+{
+    // Saved with B live: feedback 0.8 is live, slot A waits with feedback 0.3.
+    OstinelAudioProcessor source;
+    setParameter (source.apvts, "feedback", 0.3f);
+    setParameter (source.apvts, "b", 1.0f);
+    setParameter (source.apvts, "feedback", 0.8f);
+    const auto saved = saveState (source);
+
+    const auto without = [] (std::vector<const char*> ids)
+    {
+        return [ids] (juce::XmlElement& xml)
+        {
+            for (const auto* id : ids)
+                if (auto* child = xml.getChildByAttribute ("id", id))
+                    xml.removeChildElement (child, true);
+        };
+    };
+    const auto moveToEnd = [] (std::vector<const char*> ids)
+    {
+        return [ids] (juce::XmlElement& xml)
+        {
+            for (const auto* id : ids)
+                if (auto* child = xml.getChildByAttribute ("id", id))
+                {
+                    xml.removeChildElement (child, false);
+                    xml.addChildElement (child);
+                }
+        };
+    };
+    const auto reversed = [] (juce::XmlElement& xml)
+    {
+        std::vector<juce::XmlElement*> children;
+        for (auto* child : xml.getChildIterator())
+            children.push_back (child);
+        for (auto* child : children)
+            xml.removeChildElement (child, false);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            xml.addChildElement (*it);
+    };
+
+    const struct
+    {
+        const char* name;
+        bool restoredWhileBLive;
+        std::function<void (juce::XmlElement&)> edit;
+        bool bLiveAfter;
+    } cases[] {
+        { "as saved", false, [] (auto&) {}, true },
+        { "children reversed", false, reversed, true },
+        { "b, then a, after the sound parameters", false, moveToEnd ({ "b", "a" }), true },
+        { "a last", true, moveToEnd ({ "a" }), true },
+        { "without a: b says B", false, without ({ "a" }), true },
+        { "without a, restored while B is live", true, without ({ "a" }), true },
+        { "without a or b, restored while B is live", true, without ({ "a", "b" }), true },
+        { "without a or b, restored while A is live", false, without ({ "a", "b" }), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        c.edit (*xml);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+
+        OstinelAudioProcessor target;
+        setParameter (target.apvts, "feedback", 0.1f);
+        target.presetParamsB = distinctRecord (1);
+        if (c.restoredWhileBLive)
+            setParameter (target.apvts, "b", 1.0f);
+
+        restoreState (target, block);
+
+        EXPECT_FLOAT_EQ (live (target, "feedback"), 0.8f);
+        EXPECT_EQ (target.isAActive.load(), ! c.bLiveAfter);
+        EXPECT_EQ (live (target, "a"), c.bLiveAfter ? 0.0f : 1.0f);
+        EXPECT_EQ (live (target, "b"), c.bLiveAfter ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ ((c.bLiveAfter ? target.presetParamsA : target.presetParamsB).feedback, 0.3f);
+    }
+
+    // A block written by hand, in a fresh instance.
+    OstinelAudioProcessor fresh;
+    restoreState (fresh, blockFromXml (R"(<Params><PARAM id="feedback" value="0.9"/><PARAM id="b" value="1"/>)"
+                                       R"(<PARAM id="a" value="0"/></Params>)"));
+    EXPECT_FLOAT_EQ (live (fresh, "feedback"), 0.9f);
+    EXPECT_FALSE (fresh.isAActive);
+}
+
+TEST (HostState, RestoredSwitchesHoldExactlyTheStoredValue)
+{
+    // A host may have left a switch at a raw value between 0 and 1 that reads as on (or off). After a
+    // restore the host must read back exactly what the state holds.
+    const char* switches[] { "fdbFil", "postDist", "ms", "nrm", "dot", "pipo", "mono", "bypassAll", "a", "b" };
+
+    for (const bool storedOn : { true, false })
+    {
+        SCOPED_TRACE (storedOn ? "stored on" : "stored off");
+        OstinelAudioProcessor source;
+        setParameter (source.apvts, storedOn ? "a" : "b", 1.0f);
+        for (const auto* id : switches)
+            if (juce::String (id) != "a" && juce::String (id) != "b")
+                setParameter (source.apvts, id, storedOn ? 1.0f : 0.0f);
+        const auto block = saveState (source);
+
+        OstinelAudioProcessor target;
+        for (const auto* id : switches)
+            target.apvts.getParameter (id)->setValueNotifyingHost (storedOn ? 0.52f : 0.48f);
+
+        restoreState (target, block);
+
+        for (const auto* id : switches)
+        {
+            const auto expected = juce::String (id) == "b" ? ! storedOn : storedOn;
+            EXPECT_EQ (target.apvts.getParameter (id)->getValue(), expected ? 1.0f : 0.0f) << id;
+        }
+    }
 }
 
 TEST (HostState, RootTagIsComparedWithoutCase)

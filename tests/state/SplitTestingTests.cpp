@@ -2,6 +2,8 @@
 #include "StateTestUtils.h"
 
 #include <functional>
+#include <map>
+#include <thread>
 
 namespace
 {
@@ -65,14 +67,14 @@ TEST (SplitTesting, SwitchTable)
               EXPECT_TRUE (p.isAActive);
           } },
 
-        { "a off with b off: nothing changes and no flag is raised",
+        { "a on while A is live: no record changes and no flag is raised",
           [] (auto& p)
           {
               setParameter (p.apvts, "feedback", 0.9f);
               p.presetParamsB = distinctRecord();
               p.needsRepaint = false;
           },
-          [] (auto& p) { setParameter (p.apvts, "a", 0.0f); },
+          [] (auto& p) { setParameter (p.apvts, "a", 1.0f); },
           [] (auto& p)
           {
               EXPECT_NEAR (live (p, "feedback"), 0.9f, 1e-6f);
@@ -80,6 +82,21 @@ TEST (SplitTesting, SwitchTable)
               EXPECT_FALSE (p.needsRepaint);
               EXPECT_TRUE (p.isAActive);
               EXPECT_EQ (live (p, "b"), 0.0f);
+          } },
+
+        { "a off while A is live chooses B, as b on would",
+          [] (auto& p)
+          {
+              setParameter (p.apvts, "feedback", 0.9f);
+              p.presetParamsB = distinctRecord();
+          },
+          [] (auto& p) { setParameter (p.apvts, "a", 0.0f); },
+          [] (auto& p)
+          {
+              expectLiveEquals (p, distinctRecord(), "live");
+              EXPECT_NEAR (p.presetParamsA.feedback, 0.9f, 1e-6f);
+              EXPECT_FALSE (p.isAActive);
+              EXPECT_EQ (live (p, "b"), 1.0f);
           } },
 
         { "the dry/wet lock does not protect dry and wet on a switch",
@@ -97,22 +114,6 @@ TEST (SplitTesting, SwitchTable)
               EXPECT_NEAR (live (p, "dry"), 0.25f, 1e-6f);
               EXPECT_NEAR (live (p, "wet"), 0.75f, 1e-6f);
               EXPECT_NEAR (p.presetParamsA.dry, 1.0f, 1e-6f);
-          } },
-
-        { "a on while A is already live overwrites B with the live values",
-          [] (auto& p)
-          {
-              p.presetParamsA = distinctRecord (1);
-              p.presetParamsB = distinctRecord (2);
-              setLive (p, distinctRecord (3));
-              setParameter (p.apvts, "a", 0.0f); // host automation, no editor: b stays off
-          },
-          [] (auto& p) { setParameter (p.apvts, "a", 1.0f); },
-          [] (auto& p)
-          {
-              expectLiveEquals (p, distinctRecord (1), "live");
-              expectRecordEquals (p.presetParamsB, distinctRecord (3), "slot B");
-              EXPECT_TRUE (p.isAActive);
           } },
 
         { "the mode follows the slot",
@@ -140,6 +141,103 @@ TEST (SplitTesting, SwitchTable)
         c.act (p);
         c.check (p);
     }
+}
+
+TEST (SplitTesting, NoSequenceOfSwitchesLosesASlotsSound)
+{
+    // What hosts send without an editor to keep "a" and "b" exclusive: automation, generic controls,
+    // a click's recorded gesture played back, a pair restored one parameter at a time.
+    using Steps = std::vector<std::pair<const char*, float>>;
+    const std::vector<std::pair<const char*, Steps>> sequences {
+        { "a on while A is live", { { "a", 1 } } },
+        { "a off and on again while A is live", { { "a", 0 }, { "a", 1 } } },
+        { "b on twice", { { "b", 1 }, { "b", 1 } } },
+        { "b on, then b off and on again", { { "b", 1 }, { "b", 0 }, { "b", 1 } } },
+        { "b on, then a off", { { "b", 1 }, { "a", 0 } } },
+        { "a click on B played back, then one on A", { { "b", 1 }, { "a", 0 }, { "a", 1 }, { "b", 0 } } },
+        { "both off, one after the other", { { "a", 0 }, { "b", 0 } } },
+        { "both on, one after the other", { { "b", 1 }, { "a", 1 } } },
+        { "b off while A is live", { { "b", 0 } } },
+        { "a off twice", { { "a", 0 }, { "a", 0 } } },
+    };
+
+    for (const auto& [name, steps] : sequences)
+    {
+        SCOPED_TRACE (name);
+        OstinelAudioProcessor p;
+        setLive (p, distinctRecord (0)); // A's sound
+        setWaitingB (p, distinctRecord (1));
+
+        for (const auto& [id, value] : steps)
+        {
+            setParameter (p.apvts, id, value);
+            EXPECT_NE (live (p, "a"), live (p, "b")) << "after " << id << "=" << value;
+            EXPECT_EQ (p.isAActive.load(), live (p, "a") != 0.0f) << "after " << id << "=" << value;
+        }
+
+        const bool aLive = p.isAActive;
+        expectLiveEquals (p, distinctRecord (aLive ? 0 : 1), "the live slot's own sound");
+
+        setParameter (p.apvts, aLive ? "b" : "a", 1.0f);
+        expectLiveEquals (p, distinctRecord (aLive ? 1 : 0), "the other slot's own sound");
+    }
+}
+
+TEST (SplitTesting, StateSavedDuringAutomatedSwitchesIsAlwaysWhole)
+{
+    // A host saves its project on one thread while automation switches slots on the audio thread. Every
+    // block saved must pair the live sound with the right slot and hold the other slot whole.
+    OstinelAudioProcessor p;
+    auto soundA = distinctRecord (0);
+    auto soundB = distinctRecord (1);
+    soundA.feedback = 0.25f;
+    soundB.feedback = 0.75f;
+    setLive (p, soundA);
+    setWaitingB (p, soundB);
+
+    std::atomic<bool> done { false };
+    std::thread automation ([&p, &done]
+    {
+        for (int i = 0; i < 300; ++i)
+            setParameter (p.apvts, i % 2 == 0 ? "b" : "a", 1.0f);
+        done = true;
+    });
+
+    // Why a saved block is not whole, or nothing if it is.
+    const auto fault = [&soundA, &soundB] (const juce::MemoryBlock& block) -> juce::String
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        if (xml == nullptr)
+            return "unreadable";
+
+        std::map<juce::String, float> params;
+        for (const auto* child : xml->getChildIterator())
+            params[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
+
+        const auto aLive = params["a"] != 0.0f;
+        const auto& live = aLive ? soundA : soundB;
+        const auto& waiting = aLive ? soundB : soundA;
+
+        if ((params["b"] != 0.0f) == aLive)
+            return "a and b agree";
+        if (params["feedback"] != live.feedback || params["mode"] != (float) live.mode)
+            return "the live sound belongs to the other slot";
+        if ((float) xml->getDoubleAttribute ("preset_feedback") != waiting.feedback
+            || xml->getIntAttribute ("preset_mode") != waiting.mode)
+            return "the waiting record belongs to the other slot";
+        return {};
+    };
+
+    int saves = 0;
+    juce::String firstFault;
+    while ((! done || saves < 20) && firstFault.isEmpty())
+    {
+        firstFault = fault (saveState (p));
+        ++saves;
+    }
+
+    automation.join();
+    EXPECT_TRUE (firstFault.isEmpty()) << firstFault << " (save " << saves << ")";
 }
 
 TEST (SplitTesting, SwitchingSwapsAllThirtyOneParametersBothWays)

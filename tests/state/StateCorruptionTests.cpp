@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         setLive (source, distinctRecord (6));
-        source.presetParamsB = distinctRecord (7);
+        setWaitingB (source, distinctRecord (7));
         {
             const juce::ScopedLock sl (source.presetLock);
             source.presetNameA = "Source A";

@@ -137,6 +137,15 @@ inline void setLive (OstinelAudioProcessor& p, const Record& r)
         setParameter (p.apvts, f.id, fieldValue (r, f));
 }
 
+/** Leaves a record waiting in slot B while A stays live with its own sound, the way a user gets there:
+    switch to B, set B's sound, switch back. */
+inline void setWaitingB (OstinelAudioProcessor& p, const Record& r)
+{
+    setParameter (p.apvts, "b", 1.0f);
+    setLive (p, r);
+    setParameter (p.apvts, "a", 1.0f);
+}
+
 /** Parameter values can differ from the value set by the rounding of the range conversions. */
 inline float tolerance (const char* id, float value)
 {

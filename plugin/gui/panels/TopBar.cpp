@@ -35,9 +35,8 @@ TopBar::TopBar (OstinelAudioProcessor& p)
       splitTestingAttachments (p, &aButton, &bButton,
                                [this] (bool on, bool isA)
                                {
-                                   // Switching a side on makes that slot live; switching one off swaps
-                                   // nothing, so the slot that was live stays live. The processor's own
-                                   // listener runs after this one, so isAActive is read only for "off".
+                                   // Switching a side on makes that slot live. When a side goes off the
+                                   // processor has already chosen the live slot.
                                    showPresetSelector (on ? isA : processor.isAActive.load());
                                })
 {
@@ -95,8 +94,8 @@ TopBar::TopBar (OstinelAudioProcessor& p)
     addAndMakeVisible (presetSelectorA);
     addAndMakeVisible (presetSelectorB);
 
-    // The browser of the live slot, whatever the buttons show: with "a" and "b" both off (the host can
-    // do that) the live slot is still A or B, and a preset picked must be filed under that slot.
+    // The browser of the live slot, whatever the buttons show, so that a preset picked is filed under the
+    // slot whose sound it changes.
     showPresetSelector (processor.isAActive);
 }
 
@@ -243,7 +242,8 @@ void TopBar::SplitTestingAttachmetns::changeCallback (bool on, bool isA)
 
     changedButton->setToggleState (true, juce::dontSendNotification);
 
-    if (auto* other = processor.apvts.getParameter (isA ? "b" : "a"))
+    // The processor has normally switched the other side off already; the host hears of it once.
+    if (auto* other = processor.apvts.getParameter (isA ? "b" : "a"); other != nullptr && other->getValue() != 0.0f)
     {
         other->setValue (0.0f);
         other->sendValueChangedMessageToListeners (0.0f);
