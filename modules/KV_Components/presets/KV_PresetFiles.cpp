@@ -176,7 +176,7 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return nullptr;
 
-    return juce::parseXML (text);
+    return XmlGuard::parse (text);
 }
 
 juce::Result writePresetFile (const juce::XmlElement& preset, const juce::File& file)
