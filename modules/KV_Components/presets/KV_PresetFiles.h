@@ -32,6 +32,11 @@ juce::Array<juce::File> findPresetFiles (const juce::File& folder, const juce::S
     parser). Never opens anything but the file itself. */
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
+/** Why readPresetFile gave nothing, as the end of a sentence that names the file: "no longer exists." when
+    nothing goes by that name any more, otherwise "could not be read." with the cause where the file
+    system tells it (symbolic links in a loop, a link to a file that does not exist). */
+juce::String describeReadFailure (const juce::File& file);
+
 /** Writes the element as a preset file. The text goes to a temporary file beside the target, which then
     replaces the target, so an existing preset is never left half-written. */
 juce::Result writePresetFile (const juce::XmlElement& preset, const juce::File& file);
