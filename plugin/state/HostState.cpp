@@ -39,7 +39,9 @@ bool isPlausibleStateText (const void* data, int sizeInBytes)
         if (text[i] != '<')
             continue;
 
-        if (i + 1 < length && text[i + 1] == '!')
+        const auto next = i + 1 < length ? text[i + 1] : 0;
+
+        if (next == '!')
             return false;
     }
 

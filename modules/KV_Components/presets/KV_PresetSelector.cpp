@@ -158,58 +158,56 @@ bool PresetSelector::differsFromLastLoadedPreset() const
 
 void PresetSelector::initialize()
 {
+    const ScopedStateLock locked (stateLock);
+
+    buildMenu(); // numbers must match the menu as the folder is now; the stored path decides below
+
+    const auto unlink = [this]
     {
-        const ScopedStateLock locked (stateLock);
+        presetId = 1;
+        lastLoadedPreset.removeAllAttributes();
+    };
 
-        buildMenu(); // numbers must match the menu as the folder is now; the stored path decides below
+    if (presetId == 1)
+    {
+        presetName = "-init-";
+        lastLoadedPreset.removeAllAttributes();
+    }
+    else if (presetPath.isNotEmpty())
+    {
+        const auto index = findInMenu (juce::File::createFileWithoutCheckingPath (presetPath));
+        std::unique_ptr<juce::XmlElement> preset;
 
-        const auto unlink = [this]
+        if (index >= 0)
+            preset = PresetFiles::readPresetFile (menuFiles[(size_t) index]);
+
+        if (preset != nullptr)
         {
-            presetId = 1;
-            lastLoadedPreset.removeAllAttributes();
-        };
-
-        if (presetId == 1)
-        {
-            presetName = "-init-";
-            lastLoadedPreset.removeAllAttributes();
-        }
-        else if (presetPath.isNotEmpty())
-        {
-            const auto index = findInMenu (juce::File::createFileWithoutCheckingPath (presetPath));
-            std::unique_ptr<juce::XmlElement> preset;
-
-            if (index >= 0)
-                preset = PresetFiles::readPresetFile (menuFiles[(size_t) index]);
-
-            if (preset != nullptr)
-            {
-                presetId = index + 2;
-                presetName = menuFiles[(size_t) index].getFileNameWithoutExtension();
-                lastLoadedPreset = *preset;
-            }
-            else
-            {
-                unlink();
-            }
-        }
-        else if (presetId > 1 && (size_t) (presetId - 2) < menuFiles.size())
-        {
-            const auto& file = menuFiles[(size_t) (presetId - 2)];
-            std::unique_ptr<juce::XmlElement> preset;
-
-            if (file.getFileNameWithoutExtension() == presetName)
-                preset = PresetFiles::readPresetFile (file);
-
-            if (preset != nullptr)
-                lastLoadedPreset = *preset;
-            else
-                unlink();
+            presetId = index + 2;
+            presetName = menuFiles[(size_t) index].getFileNameWithoutExtension();
+            lastLoadedPreset = *preset;
         }
         else
         {
             unlink();
         }
+    }
+    else if (presetId > 1 && (size_t) (presetId - 2) < menuFiles.size())
+    {
+        const auto& file = menuFiles[(size_t) (presetId - 2)];
+        std::unique_ptr<juce::XmlElement> preset;
+
+        if (file.getFileNameWithoutExtension() == presetName)
+            preset = PresetFiles::readPresetFile (file);
+
+        if (preset != nullptr)
+            lastLoadedPreset = *preset;
+        else
+            unlink();
+    }
+    else
+    {
+        unlink();
     }
 
     updatePresetName (false, false);
