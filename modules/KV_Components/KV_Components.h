@@ -35,6 +35,7 @@
 #include "components/KV_BasicSlider.h"
 #include "components/KV_OverlayPanel.h"
 #include "components/KV_ComponentWrapper.h"
+#include "xml/KV_XmlGuard.h"
 #include "presets/KV_PresetPrompts.h"
 #include "presets/KV_PresetFiles.h"
 #include "presets/KV_PresetSelector.h"

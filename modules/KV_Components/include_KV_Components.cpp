@@ -7,6 +7,7 @@
 #include "components/KV_BasicSlider.cpp"
 #include "components/KV_OverlayPanel.cpp"
 #include "components/KV_ComponentWrapper.cpp"
+#include "xml/KV_XmlGuard.cpp"
 #include "presets/KV_PresetPrompts.cpp"
 #include "presets/KV_PresetFiles.cpp"
 #include "presets/KV_PresetSelector.cpp"

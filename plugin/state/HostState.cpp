@@ -12,15 +12,14 @@ const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idKey { "id" };
 const juce::Identifier valueKey { "value" };
 
-// Our own state holds about 40 elements; far more is not ours. The cap also bounds how deep the XML
-// can nest, since JUCE's parser (and everything that walks its result) recurses once per level.
+// Our own state holds about 40 elements; far more is not ours.
 constexpr int maxElementsInState = 512;
 
 /** Checks the text that getXmlFromBinary would parse before JUCE parses it.
     - Refuses markup our state never holds ("<!": DOCTYPE, whose entities JUCE expands recursively,
       comments, CDATA).
-    - Refuses more opening tags than a state can have. Every opening tag starts with a '<' not followed
-      by '/', so counting those bounds the nesting depth, whatever the quoting.
+    - Refuses more elements than a state can have, or nesting deeper than any XML the plug-in reads
+      (KV::XmlGuard, shared with the preset files: JUCE's parser recurses once per level).
     - Refuses text that does not end with '>': JUCE's parser accepts a root element cut off inside its
       opening or closing tag, which would restore a truncated block as a state without parameters. */
 bool isPlausibleStateText (const void* data, int sizeInBytes)
@@ -32,7 +31,6 @@ bool isPlausibleStateText (const void* data, int sizeInBytes)
     const auto length = juce::jmin (sizeInBytes - 8, declaredLength);
     const auto* text = static_cast<const char*> (data) + 8;
 
-    int openings = 0;
     char lastVisible = 0;
 
     for (int i = 0; i < length && text[i] != 0; ++i)
@@ -47,12 +45,12 @@ bool isPlausibleStateText (const void* data, int sizeInBytes)
 
         if (next == '!')
             return false;
-
-        if (next != '/' && ++openings > maxElementsInState)
-            return false;
     }
 
-    return lastVisible == '>';
+    // the very text getXmlFromBinary hands to the parser
+    return lastVisible == '>'
+        && (length <= 0 || KV::XmlGuard::isSafeToParse (juce::String::fromUTF8 (text, length),
+                                                        { KV::XmlGuard::maxNestingDepth, maxElementsInState }));
 }
 
 /** Reads leading digits as getIntAttribute does, but saturates instead of wrapping (JUCE negates

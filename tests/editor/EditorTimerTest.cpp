@@ -140,3 +140,38 @@ TEST_F (EditorTest, BypassFollowsTheParameterFromTheFirstPaint)
     setParam ("bypassAll", 0.0f);
     EXPECT_FALSE (editor->bypassed);
 }
+
+TEST_F (EditorTest, OpeningOnAStoredPathToADeeplyNestedPresetFallsBackWithoutReadingIt)
+{
+    // A project whose state names a preset file nested 30,000 levels deep: the browsers read the file
+    // when they start, and the parser's recursion ran the stack out every time the window opened.
+    const juce::File presets (KV::PresetFiles::getPresetFolderPath ("Tavrel"));
+    const auto deep = presets.getChildFile ("Set/Deep.kvpreset");
+    const juce::ScopeGuard removeFiles { [&] { presets.getChildFile ("Set").deleteRecursively(); } };
+    ASSERT_TRUE (deep.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (deep.replaceWithText (juce::String::repeatedString ("<a>", 30000)));
+
+    OstinelAudioProcessor stored;
+    {
+        const juce::ScopedLock sl (stored.presetLock);
+        stored.presetNameA = "Deep";
+        stored.presetPathA = deep.getFullPathName();
+        stored.presetIdA = 2;
+    }
+    setParameter (stored.apvts, "feedback", 0.8f);
+    juce::MemoryBlock state;
+    stored.getStateInformation (state);
+
+    closeEditor();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    openEditor();
+    prepare();
+    tick();
+
+    ASSERT_TRUE (editor->presetsInitialised);
+    EXPECT_EQ (processor.presetIdA, 1); // no preset file to re-link to: "-init-" with the name kept
+    EXPECT_EQ (processor.presetNameA, "Deep");
+    EXPECT_EQ (processor.presetPathA, deep.getFullPathName());
+    EXPECT_EQ (topBar().presetSelectorA.getLastLoadedPreset().getNumAttributes(), 0);
+    EXPECT_NEAR (param ("feedback"), 0.8f, 1e-6f);
+}

@@ -286,3 +286,155 @@ TEST_F (KvPresetBrowser, HoldsTheOwnersLockWhileItTouchesTheLentVariables)
     EXPECT_EQ (presetName, "-init-*");
     hostThread.join();
 }
+
+TEST_F (KvPresetBrowser, StepsMoveOnPastFilesThatFailToLoadAndSaySoOnce)
+{
+    addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
+    presets().getChildFile ("Set/Bravo.kvpreset").replaceWithText ("not a preset");
+    addPreset ("Set/Charlie.kvpreset", { { "feedback", "0.3" } });
+    auto& b = makeBrowser();
+    choose (2);
+    ASSERT_EQ (presetName, "Alpha");
+
+    b.selectNextPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return loads == 2; }));
+    EXPECT_EQ (presetName, "Charlie");
+    EXPECT_EQ (presetId, 4);
+    EXPECT_NEAR (param ("feedback"), 0.3f, 1e-6f);
+    ASSERT_EQ (prompts->errors.size(), 1);
+    EXPECT_EQ (prompts->errors[0], "Preset not loaded: \"Bravo\" could not be read.");
+
+    b.selectPreviousPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return loads == 3; }));
+    EXPECT_EQ (presetName, "Alpha");
+    EXPECT_EQ (presetId, 2);
+    EXPECT_EQ (prompts->errors.size(), 2);
+
+    // with nothing else readable, a step goes round once, loads nothing and changes nothing
+    presets().getChildFile ("Set/Charlie.kvpreset").replaceWithText ("<broken");
+    set ("tape", 0.6f);
+    b.selectNextPreset();
+    pumpMessages (200);
+    EXPECT_EQ (loads, 3);
+    EXPECT_EQ (presetName, "Alpha");
+    EXPECT_EQ (presetId, 2);
+    EXPECT_NEAR (param ("tape"), 0.6f, 1e-6f);
+    ASSERT_EQ (prompts->errors.size(), 3);
+    EXPECT_EQ (prompts->errors[2], "Preset not loaded: \"Bravo\" could not be read.\n\"Charlie\" could not be read.");
+
+    // a file deleted behind the menu's back is stepped over too
+    presets().getChildFile ("Set/Charlie.kvpreset").deleteFile();
+    addPreset ("Set/Delta.kvpreset", { { "feedback", "0.4" } });
+    b.updatePresetsList(); // Alpha 2, Bravo 3, Delta 4
+    presets().getChildFile ("Set/Bravo.kvpreset").deleteFile();
+    b.selectNextPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return loads == 4; }));
+    EXPECT_EQ (presetName, "Delta");
+    EXPECT_EQ (presetId, 3);
+    EXPECT_EQ (prompts->errors[3], "Preset not loaded: \"Bravo\" no longer exists.");
+}
+
+TEST_F (KvPresetBrowser, EveryMenuRebuildRelinksTheNumberToTheLoadedFile)
+{
+    addPreset ("Set/Bravo.kvpreset", { { "feedback", "0.2" } });
+    addPreset ("Set/Charlie.kvpreset", { { "feedback", "0.3" } });
+    addPreset ("Set/Delta.kvpreset", { { "feedback", "0.4" } });
+    auto& b = makeBrowser();
+    choose (3);
+    ASSERT_EQ (presetName, "Charlie");
+
+    presets().getChildFile ("Set/Bravo.kvpreset").deleteFile();
+    choose (2); // fails, and the menu is rebuilt: Charlie 2, Delta 3
+
+    EXPECT_EQ (describeMenu(), "1:-init- [Set: 2:Charlie 3:Delta] [User: ]");
+    EXPECT_EQ (presetId, 2);
+    EXPECT_EQ (presetName, "Charlie");
+
+    b.selectNextPreset();
+    ASSERT_TRUE (pumpUntil ([&] { return loads == 2; }));
+    EXPECT_EQ (presetName, "Delta");
+    EXPECT_NEAR (param ("feedback"), 0.4f, 1e-6f);
+
+    // a file that sorts first arrives; a rebuild moves the number with the loaded file
+    addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
+    b.updatePresetsList();
+    EXPECT_EQ (presetId, 4);
+
+    // the loaded file itself is gone: no number stands for it any more
+    presets().getChildFile ("Set/Delta.kvpreset").deleteFile();
+    b.updatePresetsList();
+    EXPECT_EQ (presetId, 1);
+    EXPECT_EQ (presetName, "Delta"); // the sound is still the one loaded from it
+    EXPECT_NEAR (b.getLastLoadedPreset().getDoubleAttribute ("preset_feedback"), 0.4, 1e-6);
+}
+
+TEST_F (KvPresetBrowser, UnreadableFilesAreReportedAsWhatHappened)
+{
+    addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
+    const auto loop = presets().getChildFile ("Set/Loop.kvpreset");
+    const auto other = presets().getChildFile ("Set/Other.kvpreset");
+    ASSERT_TRUE (other.createSymbolicLink (loop, true));
+    ASSERT_TRUE (loop.createSymbolicLink (other, true));
+    ASSERT_TRUE (presets().getChildFile ("nowhere.kvpreset").createSymbolicLink (presets().getChildFile ("Set/Missing.kvpreset"), true));
+    auto& b = makeBrowser();
+    ASSERT_EQ (describeMenu(), "1:-init- [Set: 2:Alpha 3:Loop 4:Missing 5:Other] [User: ]");
+    choose (2);
+
+    choose (3);
+    choose (4);
+    presets().getChildFile ("Set/Alpha.kvpreset").deleteFile();
+    choose (2);
+
+    ASSERT_EQ (prompts->errors.size(), 3);
+    EXPECT_EQ (prompts->errors[0], "Preset not loaded: \"Loop\" could not be read: its symbolic links form a loop.");
+    EXPECT_EQ (prompts->errors[1], "Preset not loaded: \"Missing\" could not be read: it links to a file that does not exist.");
+    EXPECT_EQ (prompts->errors[2], "Preset not loaded: \"Alpha\" no longer exists.");
+    EXPECT_EQ (presetName, "Alpha");
+    EXPECT_EQ (b.getLastLoadedPreset().getDoubleAttribute ("preset_feedback"), 0.1);
+}
+
+TEST_F (KvPresetBrowser, LoadingNotifiesTheHostWithoutHoldingTheOwnersLock)
+{
+    // A host may answer a parameter change by waiting for one of its own threads, which meanwhile asks
+    // for the plug-in's state and so for the owner's lock: the browser must not hold it while it sets values.
+    struct LockProbe : public juce::AudioProcessorParameter::Listener
+    {
+        explicit LockProbe (juce::CriticalSection& l) : lock (l) {}
+
+        void parameterValueChanged (int, float) override
+        {
+            bool free = false;
+            std::thread host ([this, &free]
+            {
+                free = lock.tryEnter();
+                if (free)
+                    lock.exit();
+            });
+            host.join();
+            ++calls;
+            heldWhileNotifying += free ? 0 : 1;
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        juce::CriticalSection& lock;
+        int calls = 0, heldWhileNotifying = 0;
+    };
+
+    addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
+    addPreset ("Set/Beta.kvpreset", { { "feedback", "0.2" } });
+    auto& b = makeBrowser();
+    LockProbe probe (stateLock);
+    auto* feedback = host.apvts.getParameter ("feedback");
+    feedback->addListener (&probe);
+
+    choose (2);            // a file from the menu
+    b.selectNextPreset();  // a step
+    ASSERT_TRUE (pumpUntil ([&] { return loads == 2; }));
+    choose (1);            // "-init-"
+
+    feedback->removeListener (&probe);
+    EXPECT_EQ (loads, 3);
+    EXPECT_EQ (probe.calls, 3);
+    EXPECT_EQ (probe.heldWhileNotifying, 0);
+}

@@ -205,6 +205,27 @@ TEST_F (StateCorruption, HugeBlocksAreRefused)
     expectRefused (blockAroundText (many.getMemoryBlock()), "10 MB of parameter elements");
 }
 
+TEST_F (StateCorruption, NestingBeyondTheSharedBoundIsRefused)
+{
+    // Far fewer elements than a state may hold, but nested deeper than any XML the plug-in reads may be.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (valid.getData(), (int) valid.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto text = xml->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    ASSERT_TRUE (text.endsWith ("</Params>"));
+
+    const auto withNesting = [&text] (int levelsBelowTheRoot)
+    {
+        return blockAroundText (text.dropLastCharacters (9) + juce::String::repeatedString ("<x>", levelsBelowTheRoot)
+                                + juce::String::repeatedString ("</x>", levelsBelowTheRoot) + "</Params>");
+    };
+
+    expectRefused (withNesting (KV::XmlGuard::maxNestingDepth), "one level beyond the bound");
+
+    restoreState (target, withNesting (KV::XmlGuard::maxNestingDepth - 1));
+    EXPECT_EQ (Snapshot::of (target).nameA, "Source A");
+    EXPECT_NEAR (live (target, "feedback"), distinctRecord (6).feedback, 1e-6f);
+}
+
 TEST_F (StateCorruption, NonNumericTextGivesJucesReadingAndStaysInRange)
 {
     auto xml = juce::AudioProcessor::getXmlFromBinary (valid.getData(), (int) valid.getSize());

@@ -176,7 +176,38 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return nullptr;
 
-    return juce::parseXML (text);
+    return XmlGuard::parse (text);
+}
+
+juce::String describeReadFailure (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.exists() ? "could not be read." : "no longer exists.";
+   #else
+    // stat follows links, lstat looks at the name itself: a name that is there, but whose link leads
+    // nowhere, is not a file that "no longer exists"
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+    {
+        if (errno == ELOOP)
+            return "could not be read: its symbolic links form a loop.";
+
+        return errno == ENOENT || errno == ENOTDIR ? "no longer exists." : "could not be read.";
+    }
+
+    if (S_ISLNK (info.st_mode) && ::stat (path.toRawUTF8(), &info) != 0)
+    {
+        if (errno == ELOOP)
+            return "could not be read: its symbolic links form a loop.";
+
+        if (errno == ENOENT || errno == ENOTDIR)
+            return "could not be read: it links to a file that does not exist.";
+    }
+
+    return "could not be read.";
+   #endif
 }
 
 juce::Result writePresetFile (const juce::XmlElement& preset, const juce::File& file)

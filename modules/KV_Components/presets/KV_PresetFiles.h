@@ -27,9 +27,15 @@ juce::Array<juce::File> findCategoryFolders (const juce::File& presetFolder);
 juce::Array<juce::File> findPresetFiles (const juce::File& folder, const juce::String& presetExtension);
 
 /** Reads and parses a preset file; nullptr when it is missing, not a regular file, larger than
-    maxPresetFileBytes, empty, not well-formed XML, or carries a document type declaration (which could
-    pull in other files or expand without bound). Never opens anything but the file itself. */
+    maxPresetFileBytes, empty, not well-formed XML, carries a document type declaration (which could
+    pull in other files or expand without bound), or is refused by XmlGuard (nested too deep for the
+    parser). Never opens anything but the file itself. */
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+
+/** Why readPresetFile gave nothing, as the end of a sentence that names the file: "no longer exists." when
+    nothing goes by that name any more, otherwise "could not be read." with the cause where the file
+    system tells it (symbolic links in a loop, a link to a file that does not exist). */
+juce::String describeReadFailure (const juce::File& file);
 
 /** Writes the element as a preset file. The text goes to a temporary file beside the target, which then
     replaces the target, so an existing preset is never left half-written. */

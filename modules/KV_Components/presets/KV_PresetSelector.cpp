@@ -46,7 +46,7 @@ PresetSelector::PresetSelector (const juce::String& pluginName,
     nextPresetButton.onClick = [this] { selectNextPreset(); };
 
     presetBox.setLookAndFeel (&dropdownLook);
-    updatePresetsList();
+    buildMenu();
     presetBox.onChange = [this] { presetChosen(); };
 
     addAndMakeVisible (presetBox);
@@ -118,17 +118,18 @@ void PresetSelector::loadParamsFromXML (const juce::XmlElement& preset)
 
 void PresetSelector::timerCallback()
 {
-    const ScopedStateLock locked (stateLock);
+    const auto differs = differsFromLastLoadedPreset();
+    bool marked = false;
 
-    if (differsFromLastLoadedPreset())
     {
-        if (! presetName.endsWith ("*"))
-            updatePresetName (true, false);
+        const ScopedStateLock locked (stateLock);
+        marked = presetName.endsWith ("*");
     }
-    else if (presetName.endsWith ("*"))
-    {
+
+    if (differs && ! marked)
+        updatePresetName (true, false);
+    else if (! differs && marked)
         updatePresetName (false, true);
-    }
 }
 
 bool PresetSelector::differsFromLastLoadedPreset() const
@@ -159,7 +160,7 @@ void PresetSelector::initialize()
 {
     const ScopedStateLock locked (stateLock);
 
-    updatePresetsList(); // numbers must match the menu as the folder is now
+    buildMenu(); // numbers must match the menu as the folder is now; the stored path decides below
 
     const auto unlink = [this]
     {
@@ -214,15 +215,20 @@ void PresetSelector::initialize()
 
 void PresetSelector::updatePresetName (bool addStar, bool removeStar)
 {
-    const ScopedStateLock locked (stateLock);
+    juce::String shown;
 
-    if (addStar && ! presetName.endsWith ("*"))
-        presetName << "*";
+    {
+        const ScopedStateLock locked (stateLock);
 
-    if (removeStar && presetName.endsWith ("*"))
-        presetName = presetName.dropLastCharacters (1);
+        if (addStar && ! presetName.endsWith ("*"))
+            presetName << "*";
 
-    auto shown = presetName;
+        if (removeStar && presetName.endsWith ("*"))
+            presetName = presetName.dropLastCharacters (1);
+
+        shown = presetName;
+    }
+
     dropdownLook.fitTextToWidth ((int) ((float) presetBox.getWidth() * 0.79f), dropdownLook.itemFont, shown);
 
     if (presetBox.getTextWhenNothingSelected() != shown)
@@ -238,6 +244,24 @@ void PresetSelector::updatePresetName (bool addStar, bool removeStar)
 }
 
 void PresetSelector::updatePresetsList()
+{
+    const ScopedStateLock locked (stateLock);
+
+    // the file behind the slot's number: the loaded file's path, or (after a re-link by number alone)
+    // whatever the old menu had at that number
+    const auto loaded = presetPath.isNotEmpty() ? juce::File::createFileWithoutCheckingPath (presetPath)
+                                                : getMenuFile (presetId);
+
+    buildMenu();
+
+    if (presetId >= 2)
+    {
+        const auto index = findInMenu (loaded);
+        presetId = index >= 0 ? index + 2 : 1;
+    }
+}
+
+void PresetSelector::buildMenu()
 {
     presetBox.clear (juce::dontSendNotification);
     menuFiles.clear();
@@ -268,50 +292,94 @@ void PresetSelector::presetChosen()
     if (id == 0)
         return;
 
+    const auto direction = pendingStep.target == id ? pendingStep.direction : 0;
+    pendingStep = {};
+
     // the owner's callback runs without the state lock held
-    if (applyChoice (id) && onPresetLoaded != nullptr)
+    if (applyChoice (id, direction) && onPresetLoaded != nullptr)
         onPresetLoaded();
 }
 
-bool PresetSelector::applyChoice (int id)
+bool PresetSelector::applyChoice (int id, int direction)
 {
-    const ScopedStateLock locked (stateLock);
     const juce::ScopedValueSetter<bool> inHandler (handlingChoice, true);
 
+    // The lent variables are changed under the lock; the parameters are set without it, since setting
+    // them notifies the host, which may wait there for a thread of its own that asks for the state.
     if (id == 1)
     {
-        presetId = 1;
-        presetName = presetBox.getText();
-        resetToDefaults();
-    }
-    else
-    {
-        const auto file = getMenuFile (id);
-        auto preset = PresetFiles::readPresetFile (file);
-
-        if (preset == nullptr)
         {
-            // the file changed since the menu was built: show the folder as it is now and load nothing
-            const auto chosenName = presetBox.getText();
-            const auto vanished = ! file.existsAsFile();
-
-            updatePresetsList();
-            updatePresetName (false, false);
-
-            prompts->showError ("Preset not loaded",
-                                "\"" + chosenName + "\" " + (vanished ? "no longer exists." : "could not be read."));
-            return false;
+            const ScopedStateLock locked (stateLock);
+            presetId = 1;
+            presetName = presetBox.getText();
+            presetPath = {};
         }
 
-        presetId = id;
-        presetName = presetBox.getText();
-        presetPath = file.getFullPathName();
-        lastLoadedPreset = *preset;
-        loadParamsFromXML (*preset);
+        resetToDefaults();
+        updatePresetName (false, false);
+        return true;
+    }
+
+    auto target = id;
+    auto file = getMenuFile (id);
+    auto name = presetBox.getText();
+    juce::StringArray failures;
+    auto loaded = false;
+
+    // A step goes on past a file that fails to load, at most once round the menu, but never reloads
+    // the preset it started from.
+    const auto maxAttempts = (int) menuFiles.size() + 1;
+
+    for (auto attempts = 0; attempts < maxAttempts; ++attempts)
+    {
+        if (auto preset = PresetFiles::readPresetFile (file))
+        {
+            {
+                const ScopedStateLock locked (stateLock);
+                presetId = target;
+                presetName = name;
+                presetPath = file.getFullPathName();
+            }
+
+            lastLoadedPreset = *preset;
+            loadParamsFromXML (*preset);
+            loaded = true;
+            break;
+        }
+
+        // the file changed since the menu was built: show the folder as it is now
+        failures.add ("\"" + name + "\" " + PresetFiles::describeReadFailure (file));
+        updatePresetsList();
+
+        if (direction == 0)
+            break;
+
+        // on from where the failed file stands now; a vanished one stood just before the file that took
+        // its number
+        const auto index = findInMenu (file);
+        const auto from = index >= 0 ? index + 2 : (direction > 0 ? target - 1 : target);
+        const auto numItems = presetBox.getNumItems();
+        target = direction > 0 ? getNextPresetId (from, numItems) : getPreviousPresetId (from, numItems);
+
+        int current = 0;
+        {
+            const ScopedStateLock locked (stateLock);
+            current = presetId;
+        }
+
+        file = getMenuFile (target);
+        name = PresetFiles::getDisplayName (file, presetExtension);
+
+        if (target == current || file == juce::File())
+            break;
     }
 
     updatePresetName (false, false);
-    return true;
+
+    if (! failures.isEmpty())
+        prompts->showError ("Preset not loaded", failures.joinIntoString ("\n"));
+
+    return loaded;
 }
 
 void PresetSelector::resetToDefaults()
@@ -328,7 +396,6 @@ void PresetSelector::resetToDefaults()
     }
 
     lastLoadedPreset.removeAllAttributes();
-    presetPath = {};
 }
 
 int PresetSelector::getNextPresetId (int current, int numItems) noexcept
@@ -349,16 +416,28 @@ int PresetSelector::getPreviousPresetId (int current, int numItems) noexcept
 
 void PresetSelector::selectPreviousPreset()
 {
-    const ScopedStateLock locked (stateLock);
-
-    presetBox.setSelectedId (getPreviousPresetId (presetId, presetBox.getNumItems()), juce::sendNotificationAsync);
+    step (-1);
 }
 
 void PresetSelector::selectNextPreset()
 {
-    const ScopedStateLock locked (stateLock);
+    step (1);
+}
 
-    presetBox.setSelectedId (getNextPresetId (presetId, presetBox.getNumItems()), juce::sendNotificationAsync);
+void PresetSelector::step (int direction)
+{
+    int current = 0;
+
+    {
+        const ScopedStateLock locked (stateLock);
+        current = presetId;
+    }
+
+    const auto numItems = presetBox.getNumItems();
+    const auto target = direction > 0 ? getNextPresetId (current, numItems) : getPreviousPresetId (current, numItems);
+
+    pendingStep = { target, direction };
+    presetBox.setSelectedId (target, juce::sendNotificationAsync);
 }
 
 void PresetSelector::launchSaveDialog()
@@ -418,8 +497,6 @@ void PresetSelector::saveAs (const juce::File& chosenFile)
 
 bool PresetSelector::savePresetToFile (const juce::File& file)
 {
-    const ScopedStateLock locked (stateLock);
-
     juce::XmlElement preset ("xmlToSave");
 
     for (const auto& id : paramIds)
@@ -444,10 +521,11 @@ bool PresetSelector::savePresetToFile (const juce::File& file)
     if (index >= 0)
     {
         auto written = PresetFiles::readPresetFile (file);
+        lastLoadedPreset = written != nullptr ? *written : preset;
 
+        const ScopedStateLock locked (stateLock);
         presetId = index + 2;
         presetName = file.getFileNameWithoutExtension();
-        lastLoadedPreset = written != nullptr ? *written : preset;
         presetPath = file.getFullPathName();
     }
 

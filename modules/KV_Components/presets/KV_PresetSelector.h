@@ -42,10 +42,12 @@ public:
     /** Adds or removes the "*" marker on the preset name and shows the name, shortened to fit the box. */
     void updatePresetName (bool addStar, bool removeStar);
 
-    /** Rebuilds the menu from the preset folder. */
+    /** Rebuilds the menu from the preset folder and moves the slot's number along with the loaded file
+        (number 1 when the file is no longer in the menu). */
     void updatePresetsList();
 
-    /** What the arrow buttons do: choose the previous or next preset, wrapping around and skipping "-init-". */
+    /** What the arrow buttons do: choose the previous or next preset, wrapping around and skipping "-init-".
+        A preset that fails to load is stepped over, and the failures are shown once. */
     void selectPreviousPreset();
     void selectNextPreset();
 
@@ -68,7 +70,8 @@ public:
     void setPrompts (std::unique_ptr<PresetPrompts> newPrompts);
 
     /** The lock with which the owner guards the lent name, path and number against its other threads
-        (the host's state calls); the browser holds it while it reads or changes them. nullptr for none. */
+        (the host's state calls); the browser holds it only while it reads or changes them, never while
+        it sets parameters (which notifies the host). nullptr for none. */
     void setStateLock (const juce::CriticalSection* lock) noexcept   { stateLock = lock; }
 
     const juce::File& getPresetFolder() const noexcept             { return presetFolder; }
@@ -141,8 +144,20 @@ private:
         const juce::CriticalSection* lock;
     };
 
+    /** A step whose choice is on its way to the choice handler, so that a target that fails to load
+        can be stepped over in the same direction. */
+    struct Step
+    {
+        int target = 0;
+        int direction = 0;
+    };
+
+    Step pendingStep;
+
+    void buildMenu();
+    void step (int direction);
     void presetChosen();
-    bool applyChoice (int id);
+    bool applyChoice (int id, int direction);
     void resetToDefaults();
     int findInMenu (const juce::File& file) const;
     bool differsFromLastLoadedPreset() const;
