@@ -10,6 +10,9 @@ OstinelAudioProcessor::OstinelAudioProcessor()
       presetParamsB (defaultPresetParams()),
       apvts (*this, nullptr, "Params", createParamLayout())
 {
+    // The snapshot finds its parameters by name here, so that no block has to.
+    liveParams.bind (apvts);
+
     // Registered last, so no change made while constructing reaches parameterChanged.
     apvts.addParameterListener ("a", this);
     apvts.addParameterListener ("b", this);

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "dsp/VoiceWarmUp.h"
+
 namespace
 {
 /** Copies what the host reports into the position record, the rest at its defaults. A tempo that is
@@ -65,6 +67,10 @@ void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int)
     peakDetectorL.prepare (sr);
     peakDetectorR.prepare (sr);
 
+    // Every voice loop a block may pick runs once here, on an engine of its own, so that no block
+    // pays for its first run.
+    warmUpVoices();
+
     prepared = true;
     preparedOnce.exchange (true);
 }
@@ -80,8 +86,8 @@ void OstinelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (channel < buffer.getNumChannels())
             buffer.clear (channel, 0, buffer.getNumSamples());
 
-    liveParams.readFrom (apvts, sampleRate);
-    const auto bypassAll = liveParams.readBypassAll (apvts);
+    liveParams.read (sampleRate);
+    const auto bypassAll = liveParams.readBypassAll();
 
     auto* hostPlayHead = getPlayHead();
 
