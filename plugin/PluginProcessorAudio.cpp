@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "dsp/CodeResidency.h"
 #include "dsp/VoiceWarmUp.h"
 
 namespace
@@ -67,8 +68,9 @@ void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int)
     peakDetectorL.prepare (sr);
     peakDetectorR.prepare (sr);
 
-    // Every voice loop a block may pick runs once here, on an engine of its own, so that no block
-    // pays for its first run.
+    // No block pays for running code for the first time: every page of the plug-in's code is mapped,
+    // and every voice loop a block may pick runs once here, on an engine of its own.
+    bringOwnCodeIntoMemory();
     warmUpVoices();
 
     prepared = true;

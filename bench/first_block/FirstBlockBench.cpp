@@ -4,14 +4,18 @@
 // starts cold, as in a host that has just loaded it. A run restores the scenario's state, prepares,
 // and times each processBlock call over five seconds of audio, with a mode change at 2.5 s and a
 // feature switched on at 3.5 s. For each block position the least time over all runs is kept (the
-// machine's own stalls then drop out), and the first block, the largest later block and the median
-// block are compared with a reference that has nothing to warm, timed in the same run.
+// machine's own stalls then drop out). The first block is compared with references that have nothing
+// to warm, timed in the same run; every later block with the median block of its stretch of the run
+// (before the mode change, up to the feature, after it), since switching a feature on may raise the
+// steady cost itself. --detail also shows the blocks that open the run and follow each change, and
+// the five largest.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -305,6 +309,7 @@ int drive (const juce::StringArray& args)
 {
     int runs = 7;
     juce::String tavrel = TAVREL_VST3_BUNDLE;
+    const auto detail = args.contains ("--detail");
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -369,8 +374,27 @@ int drive (const juce::StringArray& args)
 
         std::printf ("\n%.0f kHz, %d samples per block (mode change at block %d, feature on at block %d); times in us\n",
                      config.rate / 1000.0, config.blockSize, modeBlock, featureBlock);
-        std::printf ("%-36s %9s %8s %9s %9s %8s %9s %9s %9s\n", "", "prepare", "first", "later max", "at block",
-                     "median", "max/med", "mode chg", "feat on");
+        std::printf ("%-36s %9s %8s %8s %9s %9s %9s %9s\n", "", "prepare", "first", "median",
+                     "worst", "at block", "mode chg", "feat on");
+        std::printf ("%-36s %9s %8s %8s %9s %9s %9s %9s\n", "", "us", "us", "us", "x median", "", "x median", "x median");
+
+        // Each later block against the median of its own stretch of the run.
+        const auto stretchMedians = [&] (const std::vector<juce::int64>& m)
+        {
+            std::vector<double> ratios (m.size(), 0.0);
+            const int bounds[] = { 1, modeBlock, featureBlock, static_cast<int> (m.size()) };
+
+            for (int k = 0; k < 3; ++k)
+            {
+                const std::vector<juce::int64> stretch (m.begin() + bounds[k], m.begin() + bounds[k + 1]);
+                const auto med = static_cast<double> (median (stretch));
+
+                for (int b = bounds[k]; b < bounds[k + 1]; ++b)
+                    ratios[static_cast<size_t> (b)] = static_cast<double> (m[static_cast<size_t> (b)]) / med;
+            }
+
+            return ratios;
+        };
 
         // The strictest reference: the one with the cheapest first block.
         juce::int64 referenceFirst = std::numeric_limits<juce::int64>::max();
@@ -378,7 +402,7 @@ int drive (const juce::StringArray& args)
 
         for (auto& job : jobs)
         {
-            if (job.minimum.empty())
+            if (job.minimum.size() <= static_cast<size_t> (featureBlock))
             {
                 std::printf ("%-36s failed in every run\n", job.label.toRawUTF8());
                 allMet = false;
@@ -386,15 +410,34 @@ int drive (const juce::StringArray& args)
             }
 
             const auto& m = job.minimum;
-            const std::vector<juce::int64> later (m.begin() + 1, m.end());
-            const auto maxAt = std::max_element (later.begin(), later.end()) - later.begin() + 1;
-            const auto med = median (later);
+            const auto ratios = stretchMedians (m);
+            const auto worstAt = static_cast<int> (std::max_element (ratios.begin() + 1, ratios.end()) - ratios.begin());
 
-            std::printf ("%-36s %9.0f %8.1f %9.1f %9d %8.1f %9.2f %9.1f %9.1f%s\n", job.label.toRawUTF8(),
-                         us (median (job.prepares)), us (m[0]), us (m[static_cast<size_t> (maxAt)]), static_cast<int> (maxAt),
-                         us (med), static_cast<double> (m[static_cast<size_t> (maxAt)]) / static_cast<double> (med),
-                         us (m[static_cast<size_t> (modeBlock)]), us (m[static_cast<size_t> (featureBlock)]),
+            std::printf ("%-36s %9.0f %8.1f %8.1f %9.2f %9d %9.2f %9.2f%s\n", job.label.toRawUTF8(),
+                         us (median (job.prepares)), us (m[0]), us (median (std::vector<juce::int64> (m.begin() + 1, m.end()))),
+                         ratios[static_cast<size_t> (worstAt)], worstAt,
+                         ratios[static_cast<size_t> (modeBlock)], ratios[static_cast<size_t> (featureBlock)],
                          job.failures > 0 ? " (some runs failed)" : "");
+
+            if (detail)
+            {
+                std::printf ("    blocks (us):");
+
+                for (const auto from : { 0, modeBlock, featureBlock })
+                    for (int b = from; b < from + 4; ++b)
+                        std::printf (" %d:%.1f", b, us (m[static_cast<size_t> (b)]));
+
+                std::vector<int> order (m.size() - 1);
+                std::iota (order.begin(), order.end(), 1);
+                std::partial_sort (order.begin(), order.begin() + 5, order.end(),
+                                   [&ratios] (int x, int y) { return ratios[static_cast<size_t> (x)] > ratios[static_cast<size_t> (y)]; });
+                std::printf ("\n    largest (x median):");
+
+                for (int i = 0; i < 5; ++i)
+                    std::printf (" %d:%.2f", order[static_cast<size_t> (i)], ratios[static_cast<size_t> (order[static_cast<size_t> (i)])]);
+
+                std::printf ("\n");
+            }
 
             if (job.scenario == nullptr && m[0] < referenceFirst)
             {
@@ -405,13 +448,13 @@ int drive (const juce::StringArray& args)
 
         for (auto& job : jobs)
         {
-            if (job.scenario == nullptr || job.minimum.empty())
+            if (job.scenario == nullptr || job.minimum.size() <= static_cast<size_t> (featureBlock))
                 continue;
 
             const auto& m = job.minimum;
-            const std::vector<juce::int64> later (m.begin() + 1, m.end());
+            const auto ratios = stretchMedians (m);
             const auto firstRatio = static_cast<double> (m[0]) / static_cast<double> (referenceFirst);
-            const auto laterRatio = static_cast<double> (*std::max_element (later.begin(), later.end())) / static_cast<double> (median (later));
+            const auto laterRatio = *std::max_element (ratios.begin() + 1, ratios.end());
             const auto met = firstRatio <= 3.0 && laterRatio <= 3.0;
             allMet = allMet && met;
 
