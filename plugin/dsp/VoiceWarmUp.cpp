@@ -6,8 +6,8 @@
 
 namespace
 {
-constexpr float warmUpRate = 8000.0f;
-constexpr int warmUpBlock = 128;   // two of the voice's chunks
+constexpr float warmUpRate = 2000.0f;   // small lines: quick to allocate and to fill
+constexpr int warmUpBlock = 80;   // a chunk of the voice and a part of one
 
 VoiceFunction chooseVoice (int mode, bool feedbackFilters, int distortionPlace, bool rampsMove) noexcept
 {
@@ -33,15 +33,16 @@ struct WarmUpRig
         position.isPlaying = true;
 
         params.duck = 0.5f;
+        params.diffQuality = 2;   // each stage runs the same code
         params.feedback = 0.5f;
-        params.lowCut = 100.0f;
-        params.highCut = 2000.0f;
+        params.lowCut = 50.0f;
+        params.highCut = 600.0f;
         params.lowCutMix = 1.0f;
         params.highCutMix = 1.0f;
     }
 
     /** One block of a sine through the chosen loop, with a fixed delay time in samples. */
-    void run (VoiceFunction voice, float delaySamples, bool diffusion)
+    void run (VoiceFunction voice, int numSamples, float delaySamples, bool diffusion)
     {
         params.diffAmt = diffusion ? 0.5f : 0.0f;
 
@@ -51,8 +52,8 @@ struct WarmUpRig
 
         engine->beginBlock (buffer, position);
         engine->delayTimeRamp.current = engine->delayTimeRamp.target = delaySamples;
-        voice (*engine, warmUpBlock, false, peakL, levelL, peakR, levelR);
-        position.timeInSamples += warmUpBlock;
+        voice (*engine, numSamples, false, peakL, levelL, peakR, levelR);
+        position.timeInSamples += numSamples;
     }
 
     LiveParams params;
@@ -90,13 +91,14 @@ int warmUpVoices()
 
                     const auto voice = chooseVoice (mode, feedbackFilters, place, rampsMove);
 
-                    // The line starts empty after a flush, then a delay shorter than a chunk (sample by
-                    // sample, reads not yet held and then held) while the diffusers fade in, then one
-                    // longer than a chunk (a chunk's passes in turn), then the diffusers fading out.
+                    // The lines start empty after a flush. A delay shorter than a chunk runs sample by
+                    // sample, reads not yet held and then held, while the diffusers fade in; one longer
+                    // than the chunk runs the chunk's passes in turn, on held reads; then the diffusers
+                    // fade out, and rest.
                     rig.engine->flushAllBuffers();
-                    rig.run (voice, 8.0f, true);
-                    rig.run (voice, 100.0f, true);
-                    rig.run (voice, 100.0f, false);
+                    rig.run (voice, 80, 8.0f, true);
+                    rig.run (voice, 32, 40.0f, true);
+                    rig.run (voice, 80, 40.0f, false);
                     ran.insert (voice);
                 }
             }
