@@ -356,13 +356,13 @@ int drive (const juce::StringArray& args)
     for (const auto& config : configs)
     {
         std::vector<Job> jobs;
-        jobs.push_back ({ "reference: JUCE gain (VST3)", "vst3", REFERENCE_VST3_BUNDLE, nullptr, {} });
+        jobs.push_back ({ "reference: JUCE gain (VST3)", "vst3", REFERENCE_VST3_BUNDLE, nullptr, {}, {}, {}, 0 });
 
         if (haveCalf)
-            jobs.push_back ({ "reference: calf Vintage Delay (LV2)", "lv2", calfDelay, nullptr, {} });
+            jobs.push_back ({ "reference: calf Vintage Delay (LV2)", "lv2", calfDelay, nullptr, {}, {}, {}, 0 });
 
         for (const auto& s : scenarios())
-            jobs.push_back ({ juce::String ("Tavrel ") + s.name, "vst3", tavrel, &s, states[s.name] });
+            jobs.push_back ({ juce::String ("Tavrel ") + s.name, "vst3", tavrel, &s, states[s.name], {}, {}, 0 });
 
         // Runs alternate between the plug-ins, so that a busy spell of the machine hits them all.
         for (int r = 0; r < runs; ++r)
