@@ -14,6 +14,9 @@ OstinelAudioProcessor::OstinelAudioProcessor()
 {
     publishWaitingSlot();
 
+    // The snapshot finds its parameters by name here, so that no block has to.
+    liveParams.bind (apvts);
+
     // Registered last, so no change made while constructing reaches parameterChanged.
     apvts.addParameterListener ("a", this);
     apvts.addParameterListener ("b", this);

@@ -1,5 +1,8 @@
 #include "PluginProcessor.h"
 
+#include "dsp/CodeResidency.h"
+#include "dsp/VoiceWarmUp.h"
+
 namespace
 {
 /** Copies what the host reports into the position record, the rest at its defaults. A tempo that is
@@ -65,6 +68,11 @@ void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int)
     peakDetectorL.prepare (sr);
     peakDetectorR.prepare (sr);
 
+    // No block pays for running code for the first time: every page of the plug-in's code is mapped,
+    // and every voice loop a block may pick runs once here, on an engine of its own.
+    bringOwnCodeIntoMemory();
+    warmUpVoices();
+
     prepared = true;
     preparedOnce.exchange (true);
 }
@@ -80,8 +88,8 @@ void OstinelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (channel < buffer.getNumChannels())
             buffer.clear (channel, 0, buffer.getNumSamples());
 
-    liveParams.readFrom (apvts, sampleRate);
-    const auto bypassAll = liveParams.readBypassAll (apvts);
+    liveParams.read (sampleRate);
+    const auto bypassAll = liveParams.readBypassAll();
 
     auto* hostPlayHead = getPlayHead();
 

@@ -44,19 +44,18 @@ float LiveParams::Sources::read (int index) const noexcept
     return std::isfinite (value) ? value : defaults[index];
 }
 
-bool LiveParams::readBypassAll (juce::AudioProcessorValueTreeState& apvts) noexcept
+void LiveParams::bind (juce::AudioProcessorValueTreeState& apvts) noexcept
 {
-    if (sources.tree != &apvts)
-        sources.bind (apvts);
+    sources.bind (apvts);
+}
 
+bool LiveParams::readBypassAll() const noexcept
+{
     return sources.read (bypassAllId) != 0.0f;
 }
 
-void LiveParams::readFrom (juce::AudioProcessorValueTreeState& apvts, float sampleRate) noexcept
+void LiveParams::read (float sampleRate) noexcept
 {
-    if (sources.tree != &apvts)
-        sources.bind (apvts);
-
     const auto read = [this] (int index) { return sources.read (index); };
     const auto isOn = [&read] (int index) { return read (index) != 0.0f; };
     // Limited before the conversion so that no stored value can overflow an int.

@@ -37,16 +37,19 @@ struct LiveParams
     bool pipo = false;
     bool mono = false;
 
-    /** Fills the record from the parameter tree. A non-finite value reads as the parameter's default,
-        so nothing non-finite reaches a coefficient, an index or the audio. `sampleRate` limits the
-        cut-off frequencies. Real-time safe: no allocation, no lock. */
-    void readFrom (juce::AudioProcessorValueTreeState& apvts, float sampleRate) noexcept;
+    /** Finds where each parameter's value lives in the tree, by name. Searching by name allocates, so
+        this is done once, before the first block; until then every field reads as its default. */
+    void bind (juce::AudioProcessorValueTreeState& apvts) noexcept;
+
+    /** Fills the record from the bound parameter tree. A non-finite value reads as the parameter's
+        default, so nothing non-finite reaches a coefficient, an index or the audio. `sampleRate` limits
+        the cut-off frequencies. Real-time safe: no allocation, no lock, no search by name. */
+    void read (float sampleRate) noexcept;
 
     /** Whether "Bypass All" is on (read apart: it is not part of the record). */
-    bool readBypassAll (juce::AudioProcessorValueTreeState& apvts) noexcept;
+    bool readBypassAll() const noexcept;
 
-    /** Where each parameter's value lives, looked up once per parameter tree instead of by name
-        every block, with the default that replaces a non-finite value. */
+    /** Where each parameter's value lives, with the default that replaces a non-finite value. */
     struct Sources
     {
         static constexpr int count = 32;
