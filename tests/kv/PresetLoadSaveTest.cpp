@@ -138,18 +138,28 @@ TEST_F (KvPresetBrowser, MenuItemsLoadTheFileTheyShowAfterTheFolderChanges)
 
 TEST_F (KvPresetBrowser, UnreadableFilesLoadNothingAndChangeNothing)
 {
+    // The parser recurses once per level: 30,000 levels (90 KB) ran the stack out when chosen, so files
+    // nested deeper than the bound are refused like any other unreadable file.
+    const auto levels = [] (int n) { return juce::String::repeatedString ("<a>", n) + juce::String::repeatedString ("</a>", n); };
+    const auto withRoot = [&] (int depth)
+    {
+        return "<xmlToSave preset_feedback=\"0.3\" preset_tape=\"0.4\">" + levels (depth - 1) + "</xmlToSave>";
+    };
+
     addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
-    const auto empty = presets().getChildFile ("Set/Empty.kvpreset");
-    empty.create();
+    presets().getChildFile ("Set/Deep.kvpreset").replaceWithText (juce::String::repeatedString ("<a>", 30000));
+    presets().getChildFile ("Set/Edge.kvpreset").replaceWithText (withRoot (KV::XmlGuard::maxNestingDepth));
+    presets().getChildFile ("Set/Empty.kvpreset").create();
     presets().getChildFile ("Set/Garbage.kvpreset").replaceWithText ("<xmlToSave preset_feedback=");
+    presets().getChildFile ("Set/Over.kvpreset").replaceWithText (withRoot (KV::XmlGuard::maxNestingDepth + 1));
     auto& b = makeBrowser();
-    ASSERT_EQ (describeMenu(), "1:-init- [Set: 2:Alpha 3:Empty 4:Garbage] [User: ]");
+    ASSERT_EQ (describeMenu(), "1:-init- [Set: 2:Alpha 3:Deep 4:Edge 5:Empty 6:Garbage 7:Over] [User: ]");
 
     choose (2);
     set ("tape", 0.6f);
     const auto referenceBefore = b.getLastLoadedPreset().toString();
 
-    for (int id : { 3, 4 })
+    for (int id : { 3, 5, 6, 7 })
     {
         SCOPED_TRACE (id);
         choose (id);
@@ -162,7 +172,15 @@ TEST_F (KvPresetBrowser, UnreadableFilesLoadNothingAndChangeNothing)
         EXPECT_NEAR (param ("feedback"), 0.1f, 1e-6f);
     }
 
-    EXPECT_EQ (prompts->errors.size(), 2);
+    ASSERT_EQ (prompts->errors.size(), 4);
+    EXPECT_EQ (prompts->errors[0], "Preset not loaded: \"Deep\" could not be read.");
+    EXPECT_EQ (prompts->errors[3], "Preset not loaded: \"Over\" could not be read.");
+
+    // Nested as deep as the bound allows, a file still loads (its child elements are ignored).
+    choose (4);
+    EXPECT_EQ (loads, 2);
+    EXPECT_EQ (presetName, "Edge");
+    EXPECT_NEAR (param ("feedback"), 0.3f, 1e-6f);
 }
 
 TEST_F (KvPresetBrowser, SavedPresetAppearsInTheUserCategoryWithoutMarker)
@@ -349,48 +367,4 @@ TEST_F (KvPresetBrowser, EmptyAfterLoadCallbackIsNeverCalled)
     b.presetBox.setSelectedId (2);
     EXPECT_NO_THROW (pumpMessages());
     EXPECT_NEAR (param ("feedback"), 0.1f, 1e-6f);
-}
-
-TEST_F (KvPresetBrowser, FilesNestedDeeperThanTheBoundAreRefusedLikeAnyUnreadableFile)
-{
-    // The parser recurses once per level: 30,000 levels (90 KB) ran the stack out when chosen.
-    const auto levels = [] (int n) { return juce::String::repeatedString ("<a>", n) + juce::String::repeatedString ("</a>", n); };
-    const auto withRoot = [&] (int depth)
-    {
-        return "<xmlToSave preset_feedback=\"0.3\" preset_tape=\"0.4\">" + levels (depth - 1) + "</xmlToSave>";
-    };
-
-    addPreset ("Set/Alpha.kvpreset", { { "feedback", "0.1" } });
-    presets().getChildFile ("Set/Deep.kvpreset").replaceWithText (juce::String::repeatedString ("<a>", 30000));
-    presets().getChildFile ("Set/Edge.kvpreset").replaceWithText (withRoot (KV::XmlGuard::maxNestingDepth));
-    presets().getChildFile ("Set/Over.kvpreset").replaceWithText (withRoot (KV::XmlGuard::maxNestingDepth + 1));
-    auto& b = makeBrowser();
-    ASSERT_EQ (describeMenu(), "1:-init- [Set: 2:Alpha 3:Deep 4:Edge 5:Over] [User: ]");
-
-    choose (2);
-    set ("tape", 0.6f);
-    const auto referenceBefore = b.getLastLoadedPreset().toString();
-
-    for (int id : { 3, 5 })
-    {
-        SCOPED_TRACE (id);
-        choose (id);
-        EXPECT_EQ (loads, 1);
-        EXPECT_EQ (presetId, 2);
-        EXPECT_EQ (presetName, "Alpha");
-        EXPECT_EQ (presetPath, presets().getChildFile ("Set/Alpha.kvpreset").getFullPathName());
-        EXPECT_EQ (b.getLastLoadedPreset().toString(), referenceBefore);
-        EXPECT_NEAR (param ("tape"), 0.6f, 1e-6f);
-        EXPECT_NEAR (param ("feedback"), 0.1f, 1e-6f);
-    }
-
-    ASSERT_EQ (prompts->errors.size(), 2);
-    EXPECT_EQ (prompts->errors[0], "Preset not loaded: \"Deep\" could not be read.");
-    EXPECT_EQ (prompts->errors[1], "Preset not loaded: \"Over\" could not be read.");
-
-    // nested as deep as the bound allows, the file still loads (its child elements are ignored)
-    choose (4);
-    EXPECT_EQ (loads, 2);
-    EXPECT_EQ (presetName, "Edge");
-    EXPECT_NEAR (param ("feedback"), 0.3f, 1e-6f);
 }
