@@ -69,6 +69,18 @@ protected:
         return self;
     }
 
+    /** The slot is live, its button alone is lit, "a" and "b" say so and its browser is the one shown. */
+    void expectLiveSlotShown (bool aLive)
+    {
+        EXPECT_EQ (aLit(), aLive);
+        EXPECT_EQ (bLit(), ! aLive);
+        EXPECT_EQ (param ("a"), aLive ? 1.0f : 0.0f);
+        EXPECT_EQ (param ("b"), aLive ? 0.0f : 1.0f);
+        EXPECT_EQ (processor.isAActive.load(), aLive);
+        EXPECT_EQ (showsA(), aLive);
+        expectOneBrowserShown();
+    }
+
     void expectOneBrowserShown()
     {
         auto& a = topBar().presetSelectorA;
@@ -185,22 +197,12 @@ TEST_F (SplitTestingTest, HostSwitchingTheLitSideOffChoosesTheOtherSide)
     setParam ("feedback", 0.8f);
 
     setParam ("a", 0.0f);
-    EXPECT_FALSE (aLit());
-    EXPECT_TRUE (bLit());
-    EXPECT_EQ (param ("b"), 1.0f);
-    EXPECT_FALSE (processor.isAActive.load());
-    EXPECT_FALSE (showsA());
+    expectLiveSlotShown (false);
     EXPECT_FLOAT_EQ (param ("feedback"), 0.5f);
-    expectOneBrowserShown();
 
     setParam ("b", 0.0f);
-    EXPECT_TRUE (aLit());
-    EXPECT_FALSE (bLit());
-    EXPECT_EQ (param ("a"), 1.0f);
-    EXPECT_TRUE (processor.isAActive.load());
-    EXPECT_TRUE (showsA());
+    expectLiveSlotShown (true);
     EXPECT_FLOAT_EQ (param ("feedback"), 0.8f);
-    expectOneBrowserShown();
 }
 
 TEST_F (SplitTestingTest, HostSwitchingTheOtherSideOnActsLikeAClick)
