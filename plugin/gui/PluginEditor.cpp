@@ -43,6 +43,21 @@ juce::PropertiesFile::Options OstinelAudioProcessorEditor::getSettingsOptions()
     return options;
 }
 
+bool OstinelAudioProcessorEditor::settingsFilesAreSafeToRead()
+{
+    for (const auto commonToAllUsers : { false, true })
+    {
+        auto options = getSettingsOptions();
+        options.commonToAllUsers = commonToAllUsers;
+        const auto file = options.getDefaultFile();
+
+        if (file.existsAsFile() && ! KV::XmlGuard::isSafeToParse (file.loadFileAsString()))
+            return false;
+    }
+
+    return true;
+}
+
 int OstinelAudioProcessorEditor::widthFromStoredValue (const juce::String& storedValue)
 {
     // A hand-edited or damaged file must not open a window of no size or of any size: anything that is
@@ -79,9 +94,14 @@ OstinelAudioProcessorEditor::OstinelAudioProcessorEditor (OstinelAudioProcessor&
                         },
                         nullptr)
 {
-    settings.setStorageParameters (getSettingsOptions());
+    // A settings file that the parser cannot take is left as it is, and the editor opens at the default width.
+    settingsUsable = settingsFilesAreSafeToRead();
 
-    savedWidth = widthFromStoredValue (settings.getUserSettings()->getValue (widthKey));
+    if (settingsUsable)
+    {
+        settings.setStorageParameters (getSettingsOptions());
+        savedWidth = widthFromStoredValue (settings.getUserSettings()->getValue (widthKey));
+    }
     repaint();
 
     addMouseListener (this, true);
@@ -129,10 +149,13 @@ OstinelAudioProcessorEditor::~OstinelAudioProcessorEditor()
 //==============================================================================
 void OstinelAudioProcessorEditor::resized()
 {
-    if (auto* userSettings = settings.getUserSettings())
-        userSettings->setValue (widthKey, getWidth());
+    if (settingsUsable)
+    {
+        if (auto* userSettings = settings.getUserSettings())
+            userSettings->setValue (widthKey, getWidth());
 
-    settings.saveIfNeeded();
+        settings.saveIfNeeded();
+    }
 
     workArea = getLocalBounds();
     processor.editorWidth = workArea.getWidth();

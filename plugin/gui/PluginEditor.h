@@ -67,6 +67,10 @@ public:
     /** Options of the editor settings file. */
     static juce::PropertiesFile::Options getSettingsOptions();
 
+    /** Whether the settings files (the user's and the all-users one) can be handed to JUCE's parser: a
+        file nested too deep for it would crash the editor as it opens. */
+    static bool settingsFilesAreSafeToRead();
+
     static constexpr int defaultWidth = 880;
     static constexpr int minimumWidth = 550;
     static constexpr int maximumWidth = 1500;
@@ -77,6 +81,7 @@ public:
     bool presetsInitialised = false;
 
     juce::ApplicationProperties settings;
+    bool settingsUsable = false; // false: the files are neither read nor written
     int savedWidth = defaultWidth;
 
     juce::Rectangle<int> workArea, descriptionArea, modeSelectArea, mainControlsArea, titleBarArea, topBarArea,

@@ -83,3 +83,17 @@ TEST_F (EditorTest, AnUnreadableSettingsFileGivesTheDefaultWidth)
     EXPECT_EQ (editor->getWidth(), 880);
     EXPECT_EQ (storedWidthText(), "880");
 }
+
+TEST_F (EditorTest, ASettingsFileNestedTooDeepIsNeitherReadNorWritten)
+{
+    // JUCE's parser recurses once per level: this file ran the stack out as the editor opened.
+    closeEditor();
+    const auto text = "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"width\" val=\"1200\"/>"
+                      + juce::String::repeatedString ("<a>", 30000);
+    ASSERT_TRUE (editorSettingsFile().replaceWithText (text));
+    openEditor();
+
+    EXPECT_EQ (editor->getWidth(), 880);
+    editor->setSize (1000, 667);
+    EXPECT_EQ (editorSettingsFile().loadFileAsString(), text);
+}
