@@ -7,6 +7,7 @@
 // audio state is the reference, so "added" is what opening the editor costs.
 #include <JuceHeader.h>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,6 +20,12 @@
 #include <fstream>
 #include <thread>
 #include <vector>
+
+namespace juce
+{
+// JUCE's own message loop step: dispatches what is pending, else sleeps until an event arrives.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -69,18 +76,14 @@ int findDisplayServer()
         if (! dir.getFileName().containsOnly ("0123456789"))
             continue;
 
-        juce::MemoryBlock raw;
-        if (! dir.getChildFile ("cmdline").loadFileAsData (raw) || raw.getSize() == 0)
-            continue;
-
+        // Files in /proc report no size, so they are read as streams.
+        std::ifstream in (dir.getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
         juce::StringArray args;
-        const auto* text = static_cast<const char*> (raw.getData());
-        for (size_t start = 0; start < raw.getSize();)
-        {
-            const juce::String arg (juce::CharPointer_UTF8 (text + start));
-            args.add (arg);
-            start += (size_t) arg.getNumBytesAsUTF8() + 1;
-        }
+        for (std::string arg; std::getline (in, arg, '\0');)
+            args.add (juce::String (arg));
+
+        if (args.isEmpty())
+            continue;
 
         const auto program = juce::File::createFileWithoutCheckingPath (args[0]).getFileName();
         if ((program.startsWith ("Xvfb") || program == "Xorg" || program == "X") && args.contains (number))
@@ -88,6 +91,20 @@ int findDisplayServer()
     }
 
     return 0;
+}
+
+/** Without a window manager the X server lacks atoms (WM_STATE) that JUCE's windows ask about, and
+    the error would end the process: JUCE catches X errors only in its own applications, so this console
+    host ignores them the same way. */
+void ignoreXErrors()
+{
+    auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return;
+
+    using Handler = int (*) (void*, void*);
+    if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
+        setHandler ([] (void*, void*) { return 0; });
 }
 
 //==============================================================================
@@ -170,13 +187,29 @@ struct Share
     double total() const { return host + display; }
 };
 
+/** Runs the message loop as an application's does, asleep between events (runDispatchLoopUntil would
+    poll every millisecond and cost more than the editor). A slow timer ends the last sleep. */
+void runMessageLoop (double seconds)
+{
+    struct Wake : juce::Timer
+    {
+        void timerCallback() override {}
+    } wake;
+
+    wake.startTimer (100);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+
+    while (std::chrono::steady_clock::now() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
 Share idle (int displayServer, double seconds)
 {
     const auto start = std::chrono::steady_clock::now();
     const auto host0 = ownCpuSeconds();
     const auto display0 = cpuSecondsOf (displayServer);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+    runMessageLoop (seconds);
 
     const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     return { 100.0 * (ownCpuSeconds() - host0) / wall, 100.0 * (cpuSecondsOf (displayServer) - display0) / wall };
@@ -341,6 +374,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
+        ignoreXErrors();
         const auto displayServer = findDisplayServer();
 
         std::printf ("CPU share in %% of one core over %.0f s idle (host process + display server%s), "

@@ -14,4 +14,4 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BENCH=ON
 cmake --build "$build_dir" --target tavrel_editor_idle
 
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    "$build_dir/bench/editor_idle/tavrel_editor_idle_artefacts/Release/TavrelEditorIdle" "$@"
+    "$build_dir/bench/editor_idle/tavrel_editor_idle_artefacts/Release/tavrel_editor_idle" "$@"
