@@ -84,13 +84,41 @@ void dBMeter::paint (juce::Graphics& g)
 
     // The held peak is hidden at rest and at (or near) full scale.
     g.setGradientFill (gradient);
-    g.setOpacity (peak >= 0.01f && peak <= 0.99f ? 1.0f : 0.0f);
-    g.fillRect (juce::Rectangle<float> (meterX, meterY + meterHeight - meterHeight * peak,
-                                        meterWidth, 2.0f * meterWidth / 15.0f));
+    g.setOpacity (isPeakShown (peak) ? 1.0f : 0.0f);
+    g.fillRect (getPeakMarker (peak));
+}
+
+juce::Rectangle<float> dBMeter::getPeakMarker (float peakValue) const noexcept
+{
+    return { meterX, meterY + meterHeight - meterHeight * peakValue, meterWidth, 2.0f * meterWidth / 15.0f };
+}
+
+juce::Rectangle<float> dBMeter::getBarChange (float fromLevel, float toLevel) const noexcept
+{
+    const auto top = [this] (float l) { return meterY + meterHeight - meterHeight * l; };
+    const auto bottom = meterY + meterHeight;
+    const auto upper = top (juce::jmax (fromLevel, toLevel));
+    auto lower = top (juce::jmin (fromLevel, toLevel));
+
+    // The bar's rounded foot keeps its shape while the bar is at least two corners high; a lower bar
+    // flattens its corners, so then its whole foot changes too.
+    if (meterHeight * juce::jmin (fromLevel, toLevel) < 2.0f * cornerSize)
+        lower = bottom;
+
+    return { meterX, upper, meterWidth, juce::jmax (0.0f, lower - upper) };
+}
+
+void dBMeter::repaintArea (juce::Rectangle<float> area)
+{
+    // Whole pixels plus one around them for the anti-aliased edges.
+    repaint (area.getSmallestIntegerContainer().expanded (1));
 }
 
 void dBMeter::setLevel (float x)
 {
+    const auto shownLevel = level;
+    const auto shownPeak = peak;
+
     // A non-finite level (a broken output sample upstream) shows as silence.
     level = std::isfinite (x) ? juce::jlimit (0.0f, 1.0f, x) : 0.0f;
 
@@ -118,5 +146,19 @@ void dBMeter::setLevel (float x)
         }
     }
 
-    repaint();
+    // Most ticks change nothing that is drawn (a steady level, a held or hidden peak): those repaint nothing.
+    if (level != shownLevel)
+        repaintArea (getBarChange (shownLevel, level));
+
+    const bool peakWasShown = isPeakShown (shownPeak);
+    const bool peakIsShown = isPeakShown (peak);
+
+    if (peakWasShown != peakIsShown || (peakIsShown && peak != shownPeak))
+    {
+        if (peakWasShown)
+            repaintArea (getPeakMarker (shownPeak));
+
+        if (peakIsShown)
+            repaintArea (getPeakMarker (peak));
+    }
 }

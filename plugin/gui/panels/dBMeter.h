@@ -16,7 +16,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Shows a new level (amplitude, 0 to 1 after clamping), updates the held peak and repaints. */
+    /** Shows a new level (amplitude, 0 to 1 after clamping), updates the held peak and repaints the part
+        of the meter whose drawing changed; nothing when the drawn bar and peak marker stay as they are. */
     void setLevel (float x);
 
     float getLevel() const noexcept { return level; }
@@ -26,6 +27,17 @@ public:
     juce::Rectangle<float> getMeterArea() const noexcept { return meterArea; }
 
 private:
+    /** The area of the level bar that a change from one level to another redraws. */
+    juce::Rectangle<float> getBarChange (float fromLevel, float toLevel) const noexcept;
+
+    /** The held-peak marker's rectangle for a peak value. */
+    juce::Rectangle<float> getPeakMarker (float peakValue) const noexcept;
+
+    /** Whether a peak value draws a marker (it is hidden at rest and at or near full scale). */
+    static bool isPeakShown (float peakValue) noexcept { return peakValue >= 0.01f && peakValue <= 0.99f; }
+
+    void repaintArea (juce::Rectangle<float> area);
+
     OstinelAudioProcessor& processor;
     float level = 0.0f;
     float peak = 0.0f;
