@@ -294,6 +294,7 @@ int benchFormat (const juce::String& formatName, const Options& options, int dis
 
             const auto shut = idle (displayServer, options.seconds);
 
+            ignoreXErrors(); // again: the plug-in's start-up may have put back the default handler
             std::unique_ptr<HostWindow> window;
             if (auto* editor = plugin->createEditorIfNeeded())
                 window = std::make_unique<HostWindow> (editor);

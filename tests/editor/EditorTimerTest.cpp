@@ -157,10 +157,13 @@ TEST_F (EditorTest, IdleTicksRepaintNothingAndAMeterChangeRepaintsOnlyInsideTheM
         tick();
     EXPECT_EQ (recorder.requests(), 0);
 
-    // Silence: the bars drop once, then the held peaks wait; again nothing to repaint.
+    // Silence: the bars drop, the held peaks fall to rest (60 ticks of hold, then about 25 falling);
+    // from then on nothing is repainted.
     processor.meterLevelL = 0.0f;
     processor.meterLevelR = 0.0f;
-    tick();
+    for (int i = 0; i < 120; ++i)
+        tick();
+    ASSERT_EQ (editor->mainControls.leftMeter.getPeak(), 0.0f);
     recorder.clear();
     for (int i = 0; i < 30; ++i)
         tick();

@@ -239,8 +239,6 @@ TEST_P (HostedPlugin, EditorOpensAtTheStoredWidthAndKeepsIt)
     if (juce::String (std::getenv ("DISPLAY")).isEmpty())
         GTEST_SKIP() << "no X display";
 
-    ignoreXErrors();
-
     // The editor's settings file, below the test's own HOME.
     const auto settingsFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                                   .getChildFile ("Korvane/Tavrel.preferences");
@@ -267,7 +265,9 @@ TEST_P (HostedPlugin, EditorOpensAtTheStoredWidthAndKeepsIt)
         auto* editor = instance->createEditorIfNeeded();
         ASSERT_NE (editor, nullptr);
 
-        // A window as a host shows it; the wrappers settle the size once it is on screen.
+        // A window as a host shows it; the wrappers settle the size once it is on screen. The plug-in's
+        // own start-up has opened its display connection by now and would undo an earlier handler.
+        ignoreXErrors();
         auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
         window->setUsingNativeTitleBar (true);
         window->setContentOwned (editor, true);
