@@ -229,6 +229,8 @@ TEST_F (MeterTest, RepaintsOnlyWhereItsDrawingChanged)
         { "below zero shows as silence",        {},                      -0.2f,  false },
         { "not a number shows as silence",      {},                      nan,    false },
         { "full scale stays full",              { 1.0f },                1.7f,   false },
+        { "echo far below a pixel",             {},                      1.0e-6f, false },
+        { "change far below a pixel",           { 0.5f },                0.5000001f, false },
         { "steady level, peak held",            { 0.3f, 0.3f },          0.3f,   false },
         { "lower level, peak held",             held (0.6f, 0.2f, 10),   0.2f,   false },
         { "hidden low peak falls",              held (0.005f, 0.0f, 61), 0.0f,   false },

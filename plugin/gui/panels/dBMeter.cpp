@@ -27,6 +27,10 @@ void dBMeter::resized()
     meterHeight = juce::jmax (0.0f, h - 2.0f * meterY);
     meterArea = { meterX, meterY, meterWidth, meterHeight };
     cornerSize = meterWidth / 6.0f;
+
+    // A new size repaints the whole meter.
+    repaintedLevel = level;
+    repaintedPeak = peak;
 }
 
 void dBMeter::paint (juce::Graphics& g)
@@ -116,9 +120,6 @@ void dBMeter::repaintArea (juce::Rectangle<float> area)
 
 void dBMeter::setLevel (float x)
 {
-    const auto shownLevel = level;
-    const auto shownPeak = peak;
-
     // A non-finite level (a broken output sample upstream) shows as silence.
     level = std::isfinite (x) ? juce::jlimit (0.0f, 1.0f, x) : 0.0f;
 
@@ -146,19 +147,22 @@ void dBMeter::setLevel (float x)
         }
     }
 
-    // Most ticks change nothing that is drawn (a steady level, a held or hidden peak): those repaint nothing.
-    if (level != shownLevel)
-        repaintArea (getBarChange (shownLevel, level));
-
-    const bool peakWasShown = isPeakShown (shownPeak);
-    const bool peakIsShown = isPeakShown (peak);
-
-    if (peakWasShown != peakIsShown || (peakIsShown && peak != shownPeak))
+    // Most ticks change nothing that is drawn (a steady level, a held or hidden peak, the last
+    // traces of an echo far below a pixel): those repaint nothing.
+    if (barKey (level) != barKey (repaintedLevel))
     {
-        if (peakWasShown)
-            repaintArea (getPeakMarker (shownPeak));
+        repaintArea (getBarChange (repaintedLevel, level));
+        repaintedLevel = level;
+    }
 
-        if (peakIsShown)
+    if (peakKey (peak) != peakKey (repaintedPeak))
+    {
+        if (isPeakShown (repaintedPeak))
+            repaintArea (getPeakMarker (repaintedPeak));
+
+        if (isPeakShown (peak))
             repaintArea (getPeakMarker (peak));
+
+        repaintedPeak = peak;
     }
 }

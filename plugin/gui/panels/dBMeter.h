@@ -38,6 +38,12 @@ private:
 
     void repaintArea (juce::Rectangle<float> area);
 
+    /** A height in the renderer's sub-pixel steps (1/256 px): heights with the same steps draw alike. */
+    static int toSubPixels (float height) noexcept { return juce::roundToInt (height * 256.0f); }
+
+    int barKey (float levelValue) const noexcept { return toSubPixels (meterHeight * levelValue); }
+    int peakKey (float peakValue) const noexcept { return isPeakShown (peakValue) ? toSubPixels (meterHeight * peakValue) : -1; }
+
     OstinelAudioProcessor& processor;
     float level = 0.0f;
     float peak = 0.0f;
@@ -49,6 +55,11 @@ private:
     float cornerSize = 0.0f;
     float meterX = 0.0f;
     float meterY = 0.0f;
+
+    // What the last repaint request showed: a tick whose level or peak still draws the same
+    // pixels asks for nothing, and a slow drift is measured from here rather than from the last tick.
+    float repaintedLevel = 0.0f;
+    float repaintedPeak = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (dBMeter)
 };
