@@ -77,6 +77,13 @@ int OstinelAudioProcessorEditor::widthFromStoredValue (const juce::String& store
     return (int) juce::jlimit ((double) minimumWidth, (double) maximumWidth, value);
 }
 
+int OstinelAudioProcessorEditor::heightForWidth (int width) noexcept
+{
+    // A truncated height (880 x 586) is a hair wider than the ratio, and a host that fits the width to
+    // the height then opens the window one pixel narrower (879) and stores that.
+    return juce::roundToInt (width / aspectRatio);
+}
+
 OstinelAudioProcessorEditor::OstinelAudioProcessorEditor (OstinelAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
@@ -115,7 +122,7 @@ OstinelAudioProcessorEditor::OstinelAudioProcessorEditor (OstinelAudioProcessor&
         limits->setMaximumWidth (maximumWidth);
     }
 
-    setSize (savedWidth, (int) (savedWidth / aspectRatio));
+    setSize (savedWidth, heightForWidth (savedWidth));
 
     startTimer (refreshPeriodMs);
 

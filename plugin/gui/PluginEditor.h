@@ -64,6 +64,11 @@ public:
         the value is missing or not a number. */
     static int widthFromStoredValue (const juce::String& storedValue);
 
+    /** The height that goes with a width: width / 1.5 rounded to the nearest whole pixel. Hosts that
+        apply the ratio to the height (JUCE's VST3 wrapper) or to the width (its LV2 wrapper) then both
+        keep the width as it is. */
+    static int heightForWidth (int width) noexcept;
+
     /** Options of the editor settings file. */
     static juce::PropertiesFile::Options getSettingsOptions();
 

@@ -37,6 +37,12 @@ inline juce::String storedWidthText()
     return file.getValue ("width");
 }
 
+/** The window height that goes with a width: the 1.5 ratio to the nearest whole pixel. */
+inline int nearestHeight (int width)
+{
+    return juce::roundToInt (width / 1.5);
+}
+
 /** A mouse event over a component, for calling the editor's mouse handlers directly. */
 inline juce::MouseEvent mouseEventOver (juce::Component& component)
 {

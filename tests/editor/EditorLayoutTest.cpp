@@ -94,7 +94,7 @@ TEST_F (EditorTest, LayoutFollowsTheReferenceTablesAtThreeWidths)
 TEST_F (EditorTest, OpensAtTheDefaultSizeWithFixedRatioAndWidthLimits)
 {
     EXPECT_EQ (editor->getWidth(), 880);
-    EXPECT_EQ (editor->getHeight(), 586);
+    EXPECT_EQ (editor->getHeight(), 587);
     EXPECT_TRUE (editor->isResizable());
 
     auto* constrainer = editor->getConstrainer();

@@ -78,7 +78,7 @@ TEST_F (EditorTest, PicturesOfTheWholeEditor)
 
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         ASSERT_EQ (image.getWidth(), p.width);
-        ASSERT_EQ (image.getHeight(), (int) (p.width / 1.5));
+        ASSERT_EQ (image.getHeight(), nearestHeight (p.width));
 
         const auto file = pictureFolder().getChildFile (juce::String (p.name) + ".png");
         file.deleteFile();

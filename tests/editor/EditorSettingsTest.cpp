@@ -16,7 +16,7 @@ TEST_F (EditorTest, FirstOpeningWritesTheDefaultWidth)
 {
     // SetUp opened the editor without a settings file.
     EXPECT_EQ (editor->getWidth(), 880);
-    EXPECT_EQ (editor->getHeight(), 586);
+    EXPECT_EQ (editor->getHeight(), 587);
     ASSERT_TRUE (editorSettingsFile().existsAsFile());
     EXPECT_EQ (storedWidthText(), "880");
 
@@ -69,7 +69,7 @@ TEST_F (EditorTest, StoredWidthsOutsideTheLimitsOrNotNumbersOpenAUsableWindow)
         openEditor();
 
         EXPECT_EQ (editor->getWidth(), c.width);
-        EXPECT_EQ (editor->getHeight(), (int) (c.width / 1.5));
+        EXPECT_EQ (editor->getHeight(), nearestHeight (c.width));
         EXPECT_EQ (storedWidthText(), juce::String (c.width)); // the bad value is not written back
     }
 }
@@ -96,4 +96,78 @@ TEST_F (EditorTest, ASettingsFileNestedTooDeepIsNeitherReadNorWritten)
     EXPECT_EQ (editor->getWidth(), 880);
     editor->setSize (1000, 667);
     EXPECT_EQ (editorSettingsFile().loadFileAsString(), text);
+}
+
+namespace
+{
+/** The window size JUCE 7's VST3 wrapper settles on for a size the host offers (its checkSizeConstraint,
+    before onSize hands the size to the editor): within the constrainer's limits, with a fixed ratio the
+    width is refitted to the height when the offer is wider than the ratio, else the height to the width,
+    all in float, then rounded up to whole pixels. */
+juce::Point<int> vst3WrapperFit (const juce::ComponentBoundsConstrainer& c, int offeredWidth, int offeredHeight)
+{
+    const auto minW = (float) c.getMinimumWidth(), maxW = (float) c.getMaximumWidth();
+    const auto minH = (float) c.getMinimumHeight(), maxH = (float) c.getMaximumHeight();
+    auto width = juce::jlimit (minW, maxW, (float) offeredWidth);
+    auto height = juce::jlimit (minH, maxH, (float) offeredHeight);
+    const auto ratio = (float) c.getFixedAspectRatio();
+
+    if (width / height > ratio)
+    {
+        width = height * ratio;
+        if (width > maxW || width < minW)
+        {
+            width = juce::jlimit (minW, maxW, width);
+            height = width / ratio;
+        }
+    }
+    else
+    {
+        height = width / ratio;
+        if (height > maxH || height < minH)
+        {
+            height = juce::jlimit (minH, maxH, height);
+            width = height * ratio;
+        }
+    }
+
+    const auto whole = juce::Rectangle<float> (width, height).getSmallestIntegerContainer();
+    return { whole.getWidth(), whole.getHeight() };
+}
+} // namespace
+
+TEST_F (EditorTest, OpensAtTheStoredWidthWhicheverWayTheHostAppliesTheRatio)
+{
+    // With the nearest height, every width the editor can open at keeps its width when a VST3 host
+    // fits the window to the ratio.
+    for (int width = 550; width <= 1500; ++width)
+    {
+        const auto height = nearestHeight (width);
+        ASSERT_EQ (vst3WrapperFit (*editor->getConstrainer(), width, height), juce::Point<int> (width, height)) << width;
+    }
+
+    // Opened at a stored width, offered to either wrapper, closed: the width stays what was stored.
+    for (const int width : { 550, 551, 552, 600, 879, 880, 881, 1000, 1234, 1499, 1500 })
+    {
+        SCOPED_TRACE (width);
+        closeEditor();
+        storeWidthText (juce::String (width));
+        openEditor();
+
+        EXPECT_EQ (editor->getWidth(), width);
+        EXPECT_LE (std::abs (editor->getHeight() - width / 1.5), 0.5);
+        const auto opened = editor->getBounds();
+
+        // VST3: the wrapper's fit, then the size it hands to the editor.
+        const auto fitted = vst3WrapperFit (*editor->getConstrainer(), opened.getWidth(), opened.getHeight());
+        EXPECT_EQ (fitted, juce::Point<int> (opened.getWidth(), opened.getHeight()));
+        editor->setSize (fitted.x, fitted.y);
+
+        // LV2: the wrapper passes its window's size through the editor's constrainer.
+        editor->setBoundsConstrained (editor->getBounds());
+        EXPECT_EQ (editor->getBounds(), opened);
+
+        closeEditor();
+        EXPECT_EQ (storedWidthText(), juce::String (width));
+    }
 }

@@ -1,6 +1,7 @@
 // The editor's 16 ms timer: meters, the one-time start of the preset browsers, repaint requests, and
 // keeping the lock and the shown browser in step with a state the host restores while the window is open.
 #include "EditorFixture.h"
+#include "RepaintRecorder.h"
 
 using namespace tavrel::test;
 
@@ -174,4 +175,55 @@ TEST_F (EditorTest, OpeningOnAStoredPathToADeeplyNestedPresetFallsBackWithoutRea
     EXPECT_EQ (processor.presetPathA, deep.getFullPathName());
     EXPECT_EQ (topBar().presetSelectorA.getLastLoadedPreset().getNumAttributes(), 0);
     EXPECT_NEAR (param ("feedback"), 0.8f, 1e-6f);
+}
+
+TEST_F (EditorTest, IdleTicksRepaintNothingAndAMeterChangeRepaintsOnlyInsideTheMeter)
+{
+    prepare();
+    auto& recorder = RepaintRecorder::attachTo (*editor);
+    processor.meterLevelL = 0.4f;
+    processor.meterLevelR = 0.2f;
+    tick(); // starts the browsers and shows the levels
+    pumpMessages();
+
+    // Steady levels with the peaks held, no repaint request, nothing new from a browser.
+    recorder.clear();
+    for (int i = 0; i < 50; ++i)
+        tick();
+    EXPECT_EQ (recorder.requests(), 0);
+
+    // Silence: the bars drop, the held peaks fall to rest (60 ticks of hold, then about 25 falling);
+    // from then on nothing is repainted.
+    processor.meterLevelL = 0.0f;
+    processor.meterLevelR = 0.0f;
+    for (int i = 0; i < 120; ++i)
+        tick();
+    ASSERT_EQ (editor->mainControls.leftMeter.getPeak(), 0.0f);
+    recorder.clear();
+    for (int i = 0; i < 30; ++i)
+        tick();
+    EXPECT_EQ (recorder.requests(), 0);
+
+    // A new level repaints part of its own meter and nothing else.
+    processor.meterLevelL = 0.3f;
+    tick();
+    const auto& meter = editor->mainControls.leftMeter;
+    const auto meterBounds = editor->getLocalArea (&meter, meter.getLocalBounds());
+    EXPECT_EQ (recorder.wholeRepaints, 0);
+    ASSERT_GT (recorder.areas.size(), 0);
+    for (const auto& area : recorder.areas)
+    {
+        EXPECT_TRUE (meterBounds.contains (area)) << area.toString() << " outside " << meterBounds.toString();
+        EXPECT_LT (area.getHeight(), meterBounds.getHeight());
+    }
+
+    // The processor's request repaints the whole window once.
+    recorder.clear();
+    processor.needsRepaint = true;
+    tick();
+    tick();
+    EXPECT_EQ (recorder.wholeRepaints, 1);
+    EXPECT_EQ (recorder.areas.size(), 0);
+
+    editor->setCachedComponentImage (nullptr);
 }

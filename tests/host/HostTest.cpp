@@ -2,6 +2,9 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <map>
 
 namespace
@@ -285,6 +288,74 @@ TEST_P (HostedPlugin, RestoredSwitchesReadBackExactlyAsStored)
 
     for (const auto* name : switches)
         EXPECT_NEAR (findParameter (*target, name)->getValue(), 1.0f, 1.0e-4f) << name;
+}
+
+namespace
+{
+/** Without a window manager the X server lacks atoms (WM_STATE) that JUCE's windows ask about, and
+    the error would end the process: JUCE catches X errors only in its own applications, so this host
+    ignores them the same way. */
+void ignoreXErrors()
+{
+    auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return;
+
+    using Handler = int (*) (void*, void*);
+    if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
+        setHandler ([] (void*, void*) { return 0; });
+}
+} // namespace
+
+// Opening the editor needs an X display; CTest runs this test under xvfb-run when that is installed.
+TEST_P (HostedPlugin, EditorOpensAtTheStoredWidthAndKeepsIt)
+{
+    if (juce::String (std::getenv ("DISPLAY")).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    // The editor's settings file, below the test's own HOME.
+    const auto settingsFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                  .getChildFile ("Korvane/Tavrel.preferences");
+    const auto storedWidth = [&]
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return juce::PropertiesFile (settingsFile, options).getValue ("width");
+    };
+
+    for (const int width : { 880, 550, 1001 })
+    {
+        SCOPED_TRACE (width);
+        {
+            juce::PropertiesFile::Options options;
+            options.storageFormat = juce::PropertiesFile::storeAsXML;
+            juce::PropertiesFile settings (settingsFile, options);
+            settings.setValue ("width", width);
+            ASSERT_TRUE (settings.save());
+        }
+
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+        auto* editor = instance->createEditorIfNeeded();
+        ASSERT_NE (editor, nullptr);
+
+        // A window as a host shows it; the wrappers settle the size once it is on screen. The plug-in's
+        // own start-up has opened its display connection by now and would undo an earlier handler.
+        ignoreXErrors();
+        auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar (true);
+        window->setContentOwned (editor, true);
+        window->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+
+        EXPECT_EQ (editor->getWidth(), width);
+        EXPECT_LE (std::abs (editor->getHeight() - width / 1.5), 0.5) << "height " << editor->getHeight();
+
+        window.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_EQ (storedWidth(), juce::String (width));
+        instance.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);

@@ -1,4 +1,5 @@
 #include "LooksTestHelpers.h"
+#include "RepaintRecorder.h"
 
 #include "gui/looks/ToggleLook.h"
 #include "gui/panels/dBMeter.h"
@@ -207,4 +208,92 @@ TEST_F (MeterTest, PaintsBodyBarScaleAndPeakInTheScheme)
         image = snapshot (highPeak);
         EXPECT_PIXEL (image, 7, 22, accent());
     }
+}
+
+TEST_F (MeterTest, RepaintsOnlyWhereItsDrawingChanged)
+{
+    // Each case settles a meter with a few ticks, then feeds one more level: the pixels that tick
+    // changes must lie inside the areas the meter asked to repaint, and a tick that changes no pixel
+    // asks for nothing.
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto held = [] (float first, float then, int ticks)
+    {
+        std::vector<float> levels { first };
+        levels.insert (levels.end(), (size_t) ticks, then);
+        return levels;
+    };
+
+    struct Case { const char* what; std::vector<float> before; float level; bool drawn; };
+    const Case cases[] = {
+        { "silence stays silence",              {},                      0.0f,   false },
+        { "below zero shows as silence",        {},                      -0.2f,  false },
+        { "not a number shows as silence",      {},                      nan,    false },
+        { "full scale stays full",              { 1.0f },                1.7f,   false },
+        { "echo far below a pixel",             {},                      1.0e-6f, false },
+        { "change far below a pixel",           { 0.5f },                0.5000001f, false },
+        { "steady level, peak held",            { 0.3f, 0.3f },          0.3f,   false },
+        { "lower level, peak held",             held (0.6f, 0.2f, 10),   0.2f,   false },
+        { "hidden low peak falls",              held (0.005f, 0.0f, 61), 0.0f,   false },
+        { "hidden peak near full scale falls",  held (0.995f, 0.0f, 61), 0.0f,   false },
+        { "small rise",                         { 0.3f },                0.31f,  true },
+        { "small fall",                         { 0.31f },               0.3f,   true },
+        { "rise from silence",                  {},                      0.5f,   true },
+        { "fall to silence",                    { 0.5f },                0.0f,   true },
+        { "fall into the rounded foot",         { 0.2f },                0.005f, true },
+        { "held peak starts to fall",           held (0.5f, 0.0f, 60),   0.0f,   true },
+        { "falling peak comes into sight",      held (0.9905f, 0.0f, 60), 0.0f,  true },
+        { "falling peak goes out of sight",     held (0.0105f, 0.0f, 60), 0.0f,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dBMeter meter (processor);
+        meter.setBounds (0, 0, 34, 302);
+        auto& recorder = RepaintRecorder::attachTo (meter);
+
+        for (const auto level : c.before)
+            meter.setLevel (level);
+
+        const auto before = snapshot (meter);
+        recorder.clear();
+        meter.setLevel (c.level);
+        const auto after = snapshot (meter);
+
+        int changedPixels = 0;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                {
+                    ++changedPixels;
+                    const auto inside = std::any_of (recorder.areas.begin(), recorder.areas.end(),
+                                                     [x, y] (const auto& area) { return area.contains (x, y); });
+                    ASSERT_TRUE (inside) << "pixel " << x << ", " << y << " changed outside the repainted areas";
+                }
+
+        EXPECT_EQ (changedPixels > 0, c.drawn);
+        EXPECT_EQ (recorder.wholeRepaints, 0);
+
+        if (c.drawn)
+            EXPECT_GT (recorder.areas.size(), 0);
+        else
+            EXPECT_EQ (recorder.requests(), 0);
+    }
+}
+
+TEST_F (MeterTest, SmallLevelChangeRepaintsAThinBandOnly)
+{
+    dBMeter meter (processor);
+    meter.setBounds (0, 0, 34, 302);
+    auto& recorder = RepaintRecorder::attachTo (meter);
+    meter.setLevel (0.8f); // a peak held above, which stays where it is
+    meter.setLevel (0.5f);
+    recorder.clear();
+
+    meter.setLevel (0.51f); // the bar's top rises from y = 151 by 2.7 px
+    ASSERT_EQ (recorder.areas.size(), 1);
+    const auto area = recorder.areas.getFirst();
+    EXPECT_LE (area.getHeight(), 6);
+    EXPECT_TRUE (area.contains (17, 151 - 2));
+    EXPECT_LE (area.getWidth(), 34 - 2 * 3);
 }

@@ -27,6 +27,10 @@ void dBMeter::resized()
     meterHeight = juce::jmax (0.0f, h - 2.0f * meterY);
     meterArea = { meterX, meterY, meterWidth, meterHeight };
     cornerSize = meterWidth / 6.0f;
+
+    // A new size repaints the whole meter.
+    repaintedLevel = level;
+    repaintedPeak = peak;
 }
 
 void dBMeter::paint (juce::Graphics& g)
@@ -84,9 +88,34 @@ void dBMeter::paint (juce::Graphics& g)
 
     // The held peak is hidden at rest and at (or near) full scale.
     g.setGradientFill (gradient);
-    g.setOpacity (peak >= 0.01f && peak <= 0.99f ? 1.0f : 0.0f);
-    g.fillRect (juce::Rectangle<float> (meterX, meterY + meterHeight - meterHeight * peak,
-                                        meterWidth, 2.0f * meterWidth / 15.0f));
+    g.setOpacity (isPeakShown (peak) ? 1.0f : 0.0f);
+    g.fillRect (getPeakMarker (peak));
+}
+
+juce::Rectangle<float> dBMeter::getPeakMarker (float peakValue) const noexcept
+{
+    return { meterX, meterY + meterHeight - meterHeight * peakValue, meterWidth, 2.0f * meterWidth / 15.0f };
+}
+
+juce::Rectangle<float> dBMeter::getBarChange (float fromLevel, float toLevel) const noexcept
+{
+    const auto top = [this] (float l) { return meterY + meterHeight - meterHeight * l; };
+    const auto bottom = meterY + meterHeight;
+    const auto upper = top (juce::jmax (fromLevel, toLevel));
+    auto lower = top (juce::jmin (fromLevel, toLevel));
+
+    // The bar's rounded foot keeps its shape while the bar is at least two corners high; a lower bar
+    // flattens its corners, so then its whole foot changes too.
+    if (meterHeight * juce::jmin (fromLevel, toLevel) < 2.0f * cornerSize)
+        lower = bottom;
+
+    return { meterX, upper, meterWidth, juce::jmax (0.0f, lower - upper) };
+}
+
+void dBMeter::repaintArea (juce::Rectangle<float> area)
+{
+    // Whole pixels plus one around them for the anti-aliased edges.
+    repaint (area.getSmallestIntegerContainer().expanded (1));
 }
 
 void dBMeter::setLevel (float x)
@@ -118,5 +147,22 @@ void dBMeter::setLevel (float x)
         }
     }
 
-    repaint();
+    // Most ticks change nothing that is drawn (a steady level, a held or hidden peak, the last
+    // traces of an echo far below a pixel): those repaint nothing.
+    if (barKey (level) != barKey (repaintedLevel))
+    {
+        repaintArea (getBarChange (repaintedLevel, level));
+        repaintedLevel = level;
+    }
+
+    if (peakKey (peak) != peakKey (repaintedPeak))
+    {
+        if (isPeakShown (repaintedPeak))
+            repaintArea (getPeakMarker (repaintedPeak));
+
+        if (isPeakShown (peak))
+            repaintArea (getPeakMarker (peak));
+
+        repaintedPeak = peak;
+    }
 }

@@ -16,7 +16,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Shows a new level (amplitude, 0 to 1 after clamping), updates the held peak and repaints. */
+    /** Shows a new level (amplitude, 0 to 1 after clamping), updates the held peak and repaints the part
+        of the meter whose drawing changed; nothing when the drawn bar and peak marker stay as they are. */
     void setLevel (float x);
 
     float getLevel() const noexcept { return level; }
@@ -26,6 +27,23 @@ public:
     juce::Rectangle<float> getMeterArea() const noexcept { return meterArea; }
 
 private:
+    /** The area of the level bar that a change from one level to another redraws. */
+    juce::Rectangle<float> getBarChange (float fromLevel, float toLevel) const noexcept;
+
+    /** The held-peak marker's rectangle for a peak value. */
+    juce::Rectangle<float> getPeakMarker (float peakValue) const noexcept;
+
+    /** Whether a peak value draws a marker (it is hidden at rest and at or near full scale). */
+    static bool isPeakShown (float peakValue) noexcept { return peakValue >= 0.01f && peakValue <= 0.99f; }
+
+    void repaintArea (juce::Rectangle<float> area);
+
+    /** A height in the renderer's sub-pixel steps (1/256 px): heights with the same steps draw alike. */
+    static int toSubPixels (float height) noexcept { return juce::roundToInt (height * 256.0f); }
+
+    int barKey (float levelValue) const noexcept { return toSubPixels (meterHeight * levelValue); }
+    int peakKey (float peakValue) const noexcept { return isPeakShown (peakValue) ? toSubPixels (meterHeight * peakValue) : -1; }
+
     OstinelAudioProcessor& processor;
     float level = 0.0f;
     float peak = 0.0f;
@@ -37,6 +55,11 @@ private:
     float cornerSize = 0.0f;
     float meterX = 0.0f;
     float meterY = 0.0f;
+
+    // What the last repaint request showed: a tick whose level or peak still draws the same
+    // pixels asks for nothing, and a slow drift is measured from here rather than from the last tick.
+    float repaintedLevel = 0.0f;
+    float repaintedPeak = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (dBMeter)
 };
