@@ -111,21 +111,25 @@ void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The live slot is the parameters themselves; only the waiting one needs storing. An automated switch
     // may be changing both on the audio thread right now: they are taken together, again if it did.
+    // A switch takes microseconds; one that never seems to end is this very thread's (a host saving from
+    // inside a parameter notification), so after a while the save takes what it finds.
     std::unique_ptr<juce::XmlElement> xml;
     WaitingSlot waiting {};
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 200;
 
     for (;;)
     {
         const auto switchesBefore = slotSwitches.load (std::memory_order_acquire);
+        const auto outOfTime = juce::Time::getMillisecondCounter() > giveUpAt;
 
-        if ((switchesBefore & 1u) == 0)
+        if ((switchesBefore & 1u) == 0 || outOfTime)
         {
             xml = apvts.copyState().createXml();
             waiting = waitingSlot.load();
 
             std::atomic_thread_fence (std::memory_order_acquire);
 
-            if (slotSwitches.load (std::memory_order_relaxed) == switchesBefore)
+            if (slotSwitches.load (std::memory_order_relaxed) == switchesBefore || outOfTime)
                 break;
         }
 

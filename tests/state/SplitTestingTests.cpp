@@ -240,6 +240,34 @@ TEST (SplitTesting, StateSavedDuringAutomatedSwitchesIsAlwaysWhole)
     EXPECT_TRUE (firstFault.isEmpty()) << firstFault << " (save " << saves << ")";
 }
 
+TEST (SplitTesting, AHostSavingOnTheSwitchingThreadStillGetsAState)
+{
+    // A host that saves as soon as it hears of a change, on the thread that made it: the switch is still
+    // under way, and the save must not wait for it for ever.
+    struct SavingHost : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor* p, int, float) override
+        {
+            if (saves++ == 0)
+                p->getStateInformation (state);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        int saves = 0;
+        juce::MemoryBlock state;
+    };
+
+    OstinelAudioProcessor p;
+    setWaitingB (p, distinctRecord (1));
+    SavingHost host;
+    p.addListener (&host);
+    setParameter (p.apvts, "b", 1.0f);
+    p.removeListener (&host);
+
+    EXPECT_FALSE (p.isAActive);
+    EXPECT_GT (host.state.getSize(), 0u);
+}
+
 TEST (SplitTesting, SwitchingSwapsAllThirtyOneParametersBothWays)
 {
     OstinelAudioProcessor p;
