@@ -7,7 +7,8 @@
 // audio state is the reference, so "added" is what opening the editor costs.
 #include <JuceHeader.h>
 
-#include <dlfcn.h>
+#include "IgnoreXErrors.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -91,20 +92,6 @@ int findDisplayServer()
     }
 
     return 0;
-}
-
-/** Without a window manager the X server lacks atoms (WM_STATE) that JUCE's windows ask about, and
-    the error would end the process: JUCE catches X errors only in its own applications, so this console
-    host ignores them the same way. */
-void ignoreXErrors()
-{
-    auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
-    if (x11 == nullptr)
-        return;
-
-    using Handler = int (*) (void*, void*);
-    if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
-        setHandler ([] (void*, void*) { return 0; });
 }
 
 //==============================================================================
@@ -294,7 +281,7 @@ int benchFormat (const juce::String& formatName, const Options& options, int dis
 
             const auto shut = idle (displayServer, options.seconds);
 
-            ignoreXErrors(); // again: the plug-in's start-up may have put back the default handler
+            tavrel::test::ignoreXErrors(); // again: the plug-in's start-up may have put back the default handler
             std::unique_ptr<HostWindow> window;
             if (auto* editor = plugin->createEditorIfNeeded())
                 window = std::make_unique<HostWindow> (editor);
@@ -375,7 +362,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
-        ignoreXErrors();
+        tavrel::test::ignoreXErrors();
         const auto displayServer = findDisplayServer();
 
         std::printf ("CPU share in %% of one core over %.0f s idle (host process + display server%s), "

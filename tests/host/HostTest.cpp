@@ -2,7 +2,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include "IgnoreXErrors.h"
 
 #include <cstdlib>
 #include <map>
@@ -290,23 +290,6 @@ TEST_P (HostedPlugin, RestoredSwitchesReadBackExactlyAsStored)
         EXPECT_NEAR (findParameter (*target, name)->getValue(), 1.0f, 1.0e-4f) << name;
 }
 
-namespace
-{
-/** Without a window manager the X server lacks atoms (WM_STATE) that JUCE's windows ask about, and
-    the error would end the process: JUCE catches X errors only in its own applications, so this host
-    ignores them the same way. */
-void ignoreXErrors()
-{
-    auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
-    if (x11 == nullptr)
-        return;
-
-    using Handler = int (*) (void*, void*);
-    if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
-        setHandler ([] (void*, void*) { return 0; });
-}
-} // namespace
-
 // Opening the editor needs an X display; CTest runs this test under xvfb-run when that is installed.
 TEST_P (HostedPlugin, EditorOpensAtTheStoredWidthAndKeepsIt)
 {
@@ -341,7 +324,7 @@ TEST_P (HostedPlugin, EditorOpensAtTheStoredWidthAndKeepsIt)
 
         // A window as a host shows it; the wrappers settle the size once it is on screen. The plug-in's
         // own start-up has opened its display connection by now and would undo an earlier handler.
-        ignoreXErrors();
+        tavrel::test::ignoreXErrors();
         auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
         window->setUsingNativeTitleBar (true);
         window->setContentOwned (editor, true);
