@@ -323,8 +323,8 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
     // prepared) drops them too.
     const auto readableL = ! d.lineL.busy.load (std::memory_order_acquire);
     const auto readableR = ! d.lineR.busy.load (std::memory_order_acquire);
-    const auto writableL = readableL && ! d.lineL.data.empty();
-    const auto writableR = readableR && ! d.lineR.data.empty();
+    const auto writableL = readableL && d.lineL.hasStorage();
+    const auto writableR = readableR && d.lineR.hasStorage();
     auto lineL = d.lineL.cursor();
     auto lineR = d.lineR.cursor();
     auto reverseL = cl.reverseLine.cursor();

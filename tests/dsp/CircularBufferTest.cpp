@@ -246,6 +246,54 @@ TEST (CircularBuffer, CopiesCarryTheirOwnStorage)
     EXPECT_EQ (copy.read (0.0f), 0.25f);
     EXPECT_EQ (lines.front().read (0.0f), 0.5f);
 }
+
+TEST (CircularBuffer, AttachedStorageBehavesLikeOwnStorage)
+{
+    // The same history through a ring of its own and a ring on storage it is given, which still holds
+    // leftovers: every read agrees, before and after a flush, and across moves of the ring.
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    std::uniform_real_distribution<float> delay (-2.0f, 70.0f);
+
+    std::vector<float> storage (64, 9.0f);
+    Buffer own;
+    own.resize (64);
+
+    std::vector<Buffer> attached (1);
+    attached.front().resize (16);
+    attached.front().attach (storage.data(), 64);
+    EXPECT_TRUE (attached.front().data.empty()); // its own storage is freed
+    EXPECT_EQ (attached.front().cursor().data, storage.data());
+
+    for (int i = 0; i < 300; ++i)
+    {
+        if (i == 150)
+        {
+            own.flush();
+            attached.front().flush();
+            attached.resize (20); // moves the ring
+        }
+
+        for (int r = 0; r < 4; ++r)
+        {
+            const auto d = delay (random);
+            ASSERT_EQ (attached.front().read (d), own.read (d)) << "sample " << i << ", delay " << d;
+        }
+
+        const auto s = sample (random);
+        own.write (s);
+        attached.front().write (s);
+    }
+
+    EXPECT_EQ (attached.front().cursor().data, storage.data());
+
+    // A copy uses the same storage; resizing the copy gives it its own again.
+    auto copy = attached.front();
+    EXPECT_EQ (copy.cursor().data, storage.data());
+    copy.resize (8);
+    EXPECT_NE (copy.cursor().data, storage.data());
+    EXPECT_EQ (attached.front().read (0.0f), own.read (0.0f));
+}
 } // namespace
 
 TEST (CircularBuffer, RunsOfReadsAndWritesMatchOneSampleAtATime)

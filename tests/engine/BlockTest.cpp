@@ -467,7 +467,7 @@ TEST (EngineBlock, AbsurdTempoAndPositionStayInRange)
 
     for (const auto bpm : { 1.0e-300, 1.0e-3, 1.0e300 })
     {
-        for (const juce::int64 position : { juce::int64 (0), juce::int64 (-1) << 60, juce::int64 (1) << 60 })
+        for (const juce::int64 position : { juce::int64 (0), -(juce::int64 (1) << 60), juce::int64 (1) << 60 })
         {
             rig.playHead.info.setBpm (bpm);
             rig.playHead.info.setTimeInSamples (position);

@@ -1,5 +1,7 @@
 #include "EngineTestKit.h"
 
+#include <algorithm>
+
 using namespace tavrel::test;
 
 namespace
@@ -34,14 +36,14 @@ TEST (EnginePrepare, SizesLinesFadesAndWowForEachRate)
         EXPECT_EQ (d.lineR.size, c.lineLength);
         EXPECT_EQ (d.lineL.mask, c.lineLength - 1);
         EXPECT_EQ (d.lineL.writeIndex, 0);
-        EXPECT_EQ (static_cast<int> (d.lineL.data.size()), c.lineLength);
+        EXPECT_TRUE (d.lineL.hasStorage() && d.lineR.hasStorage());
 
         for (auto* channel : { &d.channelL, &d.channelR })
         {
             const auto& r = channel->reverseLine;
             EXPECT_EQ (r.size, c.lineLength);
             EXPECT_EQ (r.mask, c.lineLength - 1);
-            EXPECT_EQ (static_cast<int> (r.data.size()), c.lineLength);
+            EXPECT_NE (r.data, nullptr);
             EXPECT_EQ (r.writeIndex, 0);
             EXPECT_EQ (r.readLag, 0);
             EXPECT_FLOAT_EQ (r.minFade, c.minFade);
@@ -128,7 +130,7 @@ TEST (EngineFlush, FlushOnAnUnpreparedEngineKeepsPlaceholders)
 
     EXPECT_FALSE (processor.prepared);
     EXPECT_EQ (processor.delay.lineL.size, 1024);
-    EXPECT_TRUE (processor.delay.channelL.reverseLine.data.empty());
+    EXPECT_EQ (processor.delay.channelL.reverseLine.data, nullptr);
 
     // A block before preparation comes back untouched and a flush request waits.
     processor.flushRequested = true;
@@ -192,4 +194,79 @@ TEST (EngineFlush, ResetClearsTheLinesBetweenBlocks)
 
     const auto tail = rig.silence (50000);
     EXPECT_LT (tail.getMagnitude (0, 44000, 6000), 1.0e-6f); // where the echo would have come
+}
+
+namespace
+{
+struct Span
+{
+    const float* start;
+    int length;
+};
+
+/** Where every line of the engine keeps its samples. */
+std::vector<Span> lineSpans (Delay& d)
+{
+    std::vector<Span> spans { { d.lineL.cursor().data, d.lineL.size }, { d.lineR.cursor().data, d.lineR.size } };
+
+    for (auto* channel : { &d.channelL, &d.channelR })
+    {
+        spans.push_back ({ channel->reverseLine.data, channel->reverseLine.size });
+
+        for (auto* diffuser : { &channel->diffusion, &channel->reverseDiffusion })
+            for (auto& line : diffuser->lines)
+                spans.push_back ({ line.cursor().data, line.size });
+    }
+
+    return spans;
+}
+
+/** The lines share one block without overlapping, and fill it exactly. */
+void expectLinesTileOneBlock (Delay& d)
+{
+    auto spans = lineSpans (d);
+    std::sort (spans.begin(), spans.end(), [] (const Span& a, const Span& b) { return a.start < b.start; });
+    std::size_t total = 0;
+
+    for (size_t i = 0; i < spans.size(); ++i)
+    {
+        ASSERT_NE (spans[i].start, nullptr);
+        total += static_cast<std::size_t> (spans[i].length);
+
+        if (i > 0)
+            EXPECT_EQ (spans[i].start, spans[i - 1].start + spans[i - 1].length) << "line " << i;
+    }
+
+    EXPECT_EQ (total, d.lineMemory.size());
+}
+} // namespace
+
+TEST (EnginePrepare, LinesShareOneBlockThatPreparingAgainAtTheSameRateKeeps)
+{
+    EngineRig rig (96000.0);
+    auto& d = rig.delay();
+    expectLinesTileOneBlock (d);
+    const auto spans = lineSpans (d);
+
+    // Fill the lines, diffusion and the reverse line included.
+    rig.set ("diffAmt", 0.7f);
+    rig.set ("feedback", 0.8f);
+    rig.set ("mode", 3.0f);
+    rig.render (impulse (48000), impulse (48000));
+
+    rig.processor.prepareToPlay (96000.0, 512);
+    const auto again = lineSpans (d);
+    ASSERT_EQ (again.size(), spans.size());
+
+    for (size_t i = 0; i < spans.size(); ++i)
+    {
+        EXPECT_EQ (again[i].start, spans[i].start) << "line " << i;
+        EXPECT_TRUE (std::all_of (again[i].start, again[i].start + again[i].length, [] (float v) { return v == 0.0f; }))
+            << "line " << i;
+    }
+
+    // Another rate: a block of its own size.
+    rig.processor.prepareToPlay (44100.0, 512);
+    expectLinesTileOneBlock (d);
+    EXPECT_EQ (d.lineL.size, 262144);
 }
