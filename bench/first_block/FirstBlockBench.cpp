@@ -7,8 +7,10 @@
 // machine's own stalls then drop out). The first block is compared with references that have nothing
 // to warm, timed in the same run; every later block with the median block of its stretch of the run
 // (before the mode change, up to the feature, after it), since switching a feature on may raise the
-// steady cost itself. --detail also shows the blocks that open the run and follow each change, and
-// the five largest.
+// steady cost itself. The trivial JUCE reference has its gain changed at the same two blocks: what
+// that adds to its block is the host's and JUCE's own cost of a parameter change, which every JUCE
+// plug-in pays, and the blocks after Tavrel's changes are also shown less that cost. --detail also
+// shows the blocks that open the run and follow each change, and the five largest.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -199,6 +201,13 @@ int runOnce (const juce::String& format, const juce::String& plugin, const Scena
 
         if (scenario != nullptr && b == featureBlock)
             apply (*instance, scenario->featureOn);
+
+        // The reference of the benchmark's own has its gain changed at the same blocks, which shows
+        // what a parameter change costs the host and JUCE's own path for a plug-in with nothing to warm.
+        if (scenario == nullptr && (b == modeBlock || b == featureBlock))
+            for (auto* p : instance->getParameters())
+                if (p->getName (100) == "Gain")
+                    p->setValue (b == modeBlock ? 0.9f : 0.8f);
 
         const auto position = static_cast<juce::int64> (b) * blockSize;
         playHead.info.setTimeInSamples (position);
@@ -460,6 +469,27 @@ int drive (const juce::StringArray& args)
 
             std::printf ("%-36s first block %.2fx the %s; largest later block %.2fx its median: %s\n",
                          job.label.toRawUTF8(), firstRatio, referenceName.toRawUTF8(), laterRatio, met ? "within 3x" : "ABOVE 3x");
+
+            // The blocks after the two changes, less what the same kind of change adds to the JUCE gain
+            // reference's block (the host's and JUCE's own parameter path).
+            for (const auto& ref : jobs)
+            {
+                if (ref.scenario != nullptr || ref.format != "vst3" || ref.minimum.size() <= static_cast<size_t> (featureBlock))
+                    continue;
+
+                const auto refRatios = stretchMedians (ref.minimum);
+                const auto net = [&] (int b)
+                {
+                    const auto refExtra = static_cast<double> (ref.minimum[static_cast<size_t> (b)])
+                                          * (1.0 - 1.0 / refRatios[static_cast<size_t> (b)]);
+                    const auto own = static_cast<double> (m[static_cast<size_t> (b)]);
+                    return ratios[static_cast<size_t> (b)] * std::max (0.0, own - refExtra) / own;
+                };
+
+                std::printf ("%-36s mode change %.2fx, feature on %.2fx its median less the %s's own change (%.1f us, %.1f us)\n", "",
+                             net (modeBlock), net (featureBlock), ref.label.toRawUTF8(),
+                             us (ref.minimum[static_cast<size_t> (modeBlock)]), us (ref.minimum[static_cast<size_t> (featureBlock)]));
+            }
 
             for (const auto& ref : jobs)
                 if (ref.scenario == nullptr && ! ref.minimum.empty() && ref.label != referenceName)
