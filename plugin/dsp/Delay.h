@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "CodeWarmer.h"
 #include "Diffusion.h"
 #include "EngineParts.h"
 #include "Filters.h"
@@ -129,6 +130,8 @@ public:
     float duckDepth = 0.0f;
     float chaosOffset = 0.0f;
     float chaosLocked = 0.0f;
+
+    CodeWarmer likelyVoices;   // keeps the loops a block may switch to near the processor
 
     /** The tempo in use: the host's last usable one, 120 bpm until there is one. */
     double tempo = 120.0;

@@ -23,16 +23,30 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                               && lowCutRamp.restsOn (p.lowCut) && highCutRamp.restsOn (p.highCut)
                               && tapeRamp.restsOn (p.tape) && dryRamp.restsOn (p.dry) && wetRamp.restsOn (p.wet));
 
-    VoiceFunction voice = nullptr;
-
-    switch (mode)
+    const auto choose = [&] (int m, bool moving)
     {
-        case 2:  voice = voiceFor<2> (p.fdbFil, distortionPlace, rampsMove); break;
-        case 3:  voice = voiceFor<3> (p.fdbFil, distortionPlace, rampsMove); break;
-        case 4:  voice = voiceFor<4> (p.fdbFil, distortionPlace, rampsMove); break;
-        case 5:  voice = voiceFor<5> (p.fdbFil, distortionPlace, rampsMove); break;
-        default: voice = voiceFor<1> (p.fdbFil, distortionPlace, rampsMove); break;
-    }
+        switch (m)
+        {
+            case 2:  return voiceFor<2> (p.fdbFil, distortionPlace, moving);
+            case 3:  return voiceFor<3> (p.fdbFil, distortionPlace, moving);
+            case 4:  return voiceFor<4> (p.fdbFil, distortionPlace, moving);
+            case 5:  return voiceFor<5> (p.fdbFil, distortionPlace, moving);
+            default: return voiceFor<1> (p.fdbFil, distortionPlace, moving);
+        }
+    };
 
-    voice (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
+    // The loops the next block most likely switches to are kept warm, a few cache lines per block: the
+    // one for the ramps' other state (they land, or a parameter moves again) and those of the other
+    // modes.
+    const void* likelyNext[5] {};
+    auto numLikely = 0;
+    likelyNext[numLikely++] = CodeWarmer::codeOf (choose (mode, ! rampsMove));
+
+    for (int m = 1; m <= 5; ++m)
+        if (m != mode)
+            likelyNext[numLikely++] = CodeWarmer::codeOf (choose (m, rampsMove));
+
+    likelyVoices.step (likelyNext, numLikely, std::min (numSamples / 4 + 1, 128));
+
+    choose (mode, rampsMove) (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
 }
