@@ -9,7 +9,10 @@
 // and any that polls meters, pays in JUCE's wrappers. The order within a round rotates, so that a change
 // in the machine's load falls on every kind of window; "adds" is the median of the rounds' differences
 // to the closed window, with the smallest and largest beside it, and "beyond the reference" the median
-// of the rounds' differences between Tavrel's editor and the reference's with its timer.
+// of the rounds' differences between Tavrel's editor and the reference's with its timer. With a tone,
+// whose level moves Tavrel's meters on most ticks, the reference also repaints two small strips where
+// the meters are on every tick: what JUCE and the display server charge for a repaint, so that
+// "beyond the reference with moving strips" is what Tavrel's own drawing and timers cost.
 #include <JuceHeader.h>
 
 #include "IgnoreXErrors.h"
@@ -341,6 +344,7 @@ struct Loaded
     juce::String name;
     juce::AudioPluginInstance* plugin = nullptr;
     int referenceTimerMs = 0;
+    bool referenceStrips = false;
 };
 
 /** The differences of one window kind against the closed window of the same round. */
@@ -360,7 +364,8 @@ struct Added
 };
 
 /** Measures, for each kind of audio, rounds of windows in turn: every editor closed, Tavrel's editor
-    open, the reference's with its 16 ms timer, and (without audio) the reference's without a timer.
+    open, the reference's with its 16 ms timer, without audio the reference's without a timer, and with
+    a tone the reference's repainting two strips on every tick.
     The order within a round rotates, so that no kind of window always follows another. */
 int benchFormat (const juce::String& formatName, const std::vector<Target>& targets, const Options& options,
                  int displayServer)
@@ -381,9 +386,10 @@ int benchFormat (const juce::String& formatName, const std::vector<Target>& targ
     constexpr double settleOpen = 1.5;  // the window maps, sizes and paints once
     constexpr double settleClosed = 0.5;
 
-    const auto openEditor = [] (juce::AudioPluginInstance& plugin, int referenceTimerMs)
+    const auto openEditor = [] (juce::AudioPluginInstance& plugin, int referenceTimerMs, bool referenceStrips = false)
     {
         ::setenv ("EDITOR_IDLE_REFERENCE_TIMER_MS", juce::String (referenceTimerMs).toRawUTF8(), 1);
+        ::setenv ("EDITOR_IDLE_REFERENCE_STRIPS", referenceStrips ? "1" : "0", 1);
         return std::make_unique<OpenEditor> (plugin);
     };
 
@@ -420,6 +426,8 @@ int benchFormat (const juce::String& formatName, const std::vector<Target>& targ
             editors.push_back ({ "reference, 16 ms timer", instances[1].get(), 16 });
             if (audio == Audio::none)
                 editors.push_back ({ "reference", instances[1].get(), 0 });
+            if (audio == Audio::tone)
+                editors.push_back ({ "reference, moving strips", instances[1].get(), 16, true });
         }
 
         // The audio plays through Tavrel; the reference's processing would add nothing to compare.
@@ -428,7 +436,7 @@ int benchFormat (const juce::String& formatName, const std::vector<Target>& targ
 
         const auto windows = (int) editors.size() + 1; // the last one: all closed
         std::vector<Added> added (editors.size());
-        std::vector<double> closedTotal, beyondReference;
+        std::vector<double> closedTotal, beyondReference, beyondStrips;
         juce::String size = "no editor";
 
         for (int round = 0; round < options.rounds; ++round)
@@ -447,7 +455,8 @@ int benchFormat (const juce::String& formatName, const std::vector<Target>& targ
                 }
 
                 {
-                    const auto open = openEditor (*editors[(size_t) which].plugin, editors[(size_t) which].referenceTimerMs);
+                    const auto& entry = editors[(size_t) which];
+                    const auto open = openEditor (*entry.plugin, entry.referenceTimerMs, entry.referenceStrips);
                     idle (displayServer, &player, settleOpen);
                     shown[(size_t) which] = idle (displayServer, &player, options.seconds);
 
@@ -465,6 +474,8 @@ int benchFormat (const juce::String& formatName, const std::vector<Target>& targ
 
             if (editors.size() > 1)
                 beyondReference.push_back (shown[0].total() - shown[1].total());
+            if (editors.size() > 2 && editors.back().referenceStrips)
+                beyondStrips.push_back (shown[0].total() - shown.back().total());
         }
 
         for (size_t e = 0; e < editors.size(); ++e)
@@ -481,6 +492,9 @@ int benchFormat (const juce::String& formatName, const std::vector<Target>& targ
         if (! beyondReference.empty())
             std::printf ("; Tavrel's editor beyond the reference with a 16 ms timer: %5.2f %% of a core (rounds %5.2f to %5.2f)",
                          median (beyondReference), quantile (beyondReference, 0.0), quantile (beyondReference, 1.0));
+        if (! beyondStrips.empty())
+            std::printf ("; beyond the reference with moving strips: %5.2f %% of a core (rounds %5.2f to %5.2f)",
+                         median (beyondStrips), quantile (beyondStrips, 0.0), quantile (beyondStrips, 1.0));
         std::printf ("; editor %s, stored width %s\n\n", size.toRawUTF8(), storedEditorWidth().toRawUTF8());
         std::fflush (stdout);
     }
