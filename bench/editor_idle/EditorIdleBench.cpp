@@ -1,15 +1,24 @@
 // Idle cost of the editor in a host: loads the built VST3 and LV2 plug-ins through JUCE's hosting
-// classes, opens the editor in a window on the X display (a virtual one from run.sh), idles for a fixed
-// time and prints the CPU share of this process and of the display server, with the editor open and
-// closed, without audio and with silence or a steady tone running through the plug-in.
+// classes, opens the editor in a window on the X display (a virtual one from run.sh) and prints the CPU
+// share of this process and of the display server with the editor open and closed, without audio and
+// with silence or a steady tone running through the plug-in.
 //
-// Figures are percent of one core over the idle time; the closed editor in the same run and the same
-// audio state is the reference, so "added" is what opening the editor costs.
+// Figures are percent of one core. Each case measures rounds of windows of the same length: one with
+// every editor closed, one with Tavrel's editor open, and the same for a reference plug-in whose editor
+// only fills its area, with an empty 16 ms timer (and, without audio, without one): what any JUCE editor,
+// and any that polls meters, pays in JUCE's wrappers. The order within a round rotates, so that a change
+// in the machine's load falls on every kind of window; "adds" is the median of the rounds' differences
+// to the closed window, with the smallest and largest beside it, and "beyond the reference" the median
+// of the rounds' differences between Tavrel's editor and the reference's with its timer. With a tone,
+// whose level moves Tavrel's meters on most ticks, the reference also repaints two small strips where
+// the meters are on every tick: what JUCE and the display server charge for a repaint, so that
+// "beyond the reference with moving strips" is what Tavrel's own drawing and timers cost.
 #include <JuceHeader.h>
 
 #include "IgnoreXErrors.h"
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +49,13 @@ double ownCpuSeconds()
     ::getrusage (RUSAGE_SELF, &usage);
     const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1.0e-6; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
 /** CPU time of another process: the scheduler's run time of each of its threads, in nanoseconds. */
@@ -119,6 +135,9 @@ public:
             thread.join();
     }
 
+    /** CPU time of the audio thread so far. */
+    double getCpuSeconds() const noexcept { return cpuSeconds.load(); }
+
 private:
     void run()
     {
@@ -142,6 +161,7 @@ private:
             }
 
             plugin.processBlock (buffer, midi);
+            cpuSeconds = threadCpuSeconds();
             next += period;
             std::this_thread::sleep_until (next);
         }
@@ -150,6 +170,7 @@ private:
     juce::AudioPluginInstance& plugin;
     const Audio audio;
     std::atomic<bool> running { true };
+    std::atomic<double> cpuSeconds { 0.0 };
     std::thread thread;
 };
 
@@ -168,10 +189,16 @@ public:
 };
 
 //==============================================================================
+/** CPU shares over one measured window, in percent of one core. */
 struct Share
 {
-    double host = 0.0, display = 0.0;
+    double host = 0.0;     // the whole host process
+    double message = 0.0;  // its message thread, where the editor paints and its timers run
+    double audio = 0.0;    // the thread that plays the audio
+    double display = 0.0;  // the X server
+
     double total() const { return host + display; }
+    double otherThreads() const { return host - message - audio; }
 };
 
 /** Runs the message loop as an application's does, asleep between events (runDispatchLoopUntil would
@@ -190,24 +217,38 @@ void runMessageLoop (double seconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-Share idle (int displayServer, double seconds)
+Share idle (int displayServer, const AudioPlayer* player, double seconds)
 {
+    const auto audioNow = [player] { return player != nullptr ? player->getCpuSeconds() : 0.0; };
+
     const auto start = std::chrono::steady_clock::now();
     const auto host0 = ownCpuSeconds();
+    const auto message0 = threadCpuSeconds();
+    const auto audio0 = audioNow();
     const auto display0 = cpuSecondsOf (displayServer);
 
     runMessageLoop (seconds);
 
     const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    return { 100.0 * (ownCpuSeconds() - host0) / wall, 100.0 * (cpuSecondsOf (displayServer) - display0) / wall };
+    const auto percent = [wall] (double cpu) { return 100.0 * cpu / wall; };
+
+    return { percent (ownCpuSeconds() - host0), percent (threadCpuSeconds() - message0),
+             percent (audioNow() - audio0), percent (cpuSecondsOf (displayServer) - display0) };
 }
 
-double median (std::vector<double> v)
+double quantile (std::vector<double> v, double q)
 {
+    if (v.empty())
+        return 0.0;
+
     std::sort (v.begin(), v.end());
-    const auto n = v.size();
-    return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+    const auto position = q * (double) (v.size() - 1);
+    const auto below = (size_t) std::floor (position);
+    const auto above = std::min (below + 1, v.size() - 1);
+    return v[below] + (position - (double) below) * (v[above] - v[below]);
 }
+
+double median (const std::vector<double>& v) { return quantile (v, 0.5); }
 
 juce::String storedEditorWidth()
 {
@@ -219,16 +260,27 @@ juce::String storedEditorWidth()
     return settings.getValue ("width", "(none)");
 }
 
+//==============================================================================
 struct Options
 {
-    double seconds = 10.0;
-    int repeats = 3;
+    double seconds = 3.0;
+    int rounds = 4;
     juce::StringArray formats { "VST3", "LV2" };
+    juce::StringArray audios { "none", "silence", "tone" };
+    bool reference = true;
+    double hold = 0.0; // > 0: only open Tavrel's editor for this long (to attach a profiler), measure nothing
     juce::String vst3 = TAVREL_VST3_BUNDLE;
     juce::String lv2 = TAVREL_LV2_BUNDLE;
 };
 
-int benchFormat (const juce::String& formatName, const Options& options, int displayServer)
+/** Where a plug-in to load is found. */
+struct Target
+{
+    juce::String name;
+    juce::String vst3Bundle, lv2Bundle, lv2Uri;
+};
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& formatName, const Target& target)
 {
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::String identifier;
@@ -236,16 +288,17 @@ int benchFormat (const juce::String& formatName, const Options& options, int dis
     if (formatName == "VST3")
     {
         format = std::make_unique<juce::VST3PluginFormat>();
-        identifier = options.vst3;
+        identifier = target.vst3Bundle;
     }
     else
     {
         // JUCE's LV2 host looks in ~/.lv2 (HOME is this run's own folder).
         const auto lv2Dir = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
         lv2Dir.createDirectory();
-        juce::File (options.lv2).createSymbolicLink (lv2Dir.getChildFile ("Tavrel.lv2"), true);
+        const juce::File bundle (target.lv2Bundle);
+        bundle.createSymbolicLink (lv2Dir.getChildFile (bundle.getFileName()), true);
         format = std::make_unique<juce::LV2PluginFormat>();
-        identifier = TAVREL_LV2_URI;
+        identifier = target.lv2Uri;
     }
 
     juce::OwnedArray<juce::PluginDescription> descriptions;
@@ -254,74 +307,201 @@ int benchFormat (const juce::String& formatName, const Options& options, int dis
     if (descriptions.isEmpty())
     {
         std::fprintf (stderr, "%s: no plug-in found at %s\n", formatName.toRawUTF8(), identifier.toRawUTF8());
-        return 1;
+        return {};
     }
 
     juce::String error;
     auto plugin = format->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
 
     if (plugin == nullptr)
-    {
         std::fprintf (stderr, "%s: %s\n", formatName.toRawUTF8(), error.toRawUTF8());
-        return 1;
+
+    return plugin;
+}
+
+/** The editor in its window for as long as it lives. */
+struct OpenEditor
+{
+    explicit OpenEditor (juce::AudioPluginInstance& plugin)
+    {
+        tavrel::test::ignoreXErrors(); // again: the plug-in's start-up may have put back the default handler
+
+        if (auto* editor = plugin.createEditorIfNeeded())
+            window = std::make_unique<HostWindow> (editor);
     }
 
-    plugin->enableAllBuses();
-    plugin->prepareToPlay (sampleRate, blockSize);
+    std::unique_ptr<HostWindow> window;
+};
 
-    const Audio audios[] = { Audio::none, Audio::silence, Audio::tone };
-    std::vector<double> closed[3], open[3];
+Audio audioFromName (const juce::String& name)
+{
+    return name == "tone" ? Audio::tone : name == "silence" ? Audio::silence : Audio::none;
+}
 
-    for (int rep = 0; rep < options.repeats; ++rep)
+/** One plug-in of a run: Tavrel, or the reference (with or without its editor's timer). */
+struct Loaded
+{
+    juce::String name;
+    juce::AudioPluginInstance* plugin = nullptr;
+    int referenceTimerMs = 0;
+    bool referenceStrips = false;
+};
+
+/** The differences of one window kind against the closed window of the same round. */
+struct Added
+{
+    std::vector<double> total, message, other, audio, display, open;
+
+    void add (const Share& shown, const Share& shut)
     {
-        for (int a = 0; a < 3; ++a)
+        open.push_back (shown.total());
+        total.push_back (shown.total() - shut.total());
+        message.push_back (shown.message - shut.message);
+        other.push_back (shown.otherThreads() - shut.otherThreads());
+        audio.push_back (shown.audio - shut.audio);
+        display.push_back (shown.display - shut.display);
+    }
+};
+
+/** Measures, for each kind of audio, rounds of windows in turn: every editor closed, Tavrel's editor
+    open, the reference's with its 16 ms timer, without audio the reference's without a timer, and with
+    a tone the reference's repainting two strips on every tick.
+    The order within a round rotates, so that no kind of window always follows another. */
+int benchFormat (const juce::String& formatName, const std::vector<Target>& targets, const Options& options,
+                 int displayServer)
+{
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+
+    for (const auto& target : targets)
+    {
+        auto plugin = load (formatName, target);
+        if (plugin == nullptr)
+            return 1;
+
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (sampleRate, blockSize);
+        instances.push_back (std::move (plugin));
+    }
+
+    constexpr double settleOpen = 1.5;  // the window maps, sizes and paints once
+    constexpr double settleClosed = 0.5;
+
+    const auto openEditor = [] (juce::AudioPluginInstance& plugin, int referenceTimerMs, bool referenceStrips = false)
+    {
+        ::setenv ("EDITOR_IDLE_REFERENCE_TIMER_MS", juce::String (referenceTimerMs).toRawUTF8(), 1);
+        ::setenv ("EDITOR_IDLE_REFERENCE_STRIPS", referenceStrips ? "1" : "0", 1);
+        return std::make_unique<OpenEditor> (plugin);
+    };
+
+    // The first editor hands JUCE's plug-in message handling over to the host's run loop in the VST3
+    // wrapper, for the plug-in's lifetime: each plug-in opens and closes one editor first, so every
+    // measured window sees the same state.
+    for (auto& instance : instances)
+    {
+        openEditor (*instance, 0).reset();
+        idle (displayServer, nullptr, settleClosed);
+    }
+
+    auto& tavrel = *instances.front();
+
+    if (options.hold > 0.0)
+    {
+        const auto audio = audioFromName (options.audios[0]);
+        AudioPlayer player (tavrel, audio);
+        const auto open = openEditor (tavrel, 0);
+        std::printf ("holding the %s editor open for %.0f s with %s, process %d\n", formatName.toRawUTF8(),
+                     options.hold, audioName (audio), (int) ::getpid());
+        std::fflush (stdout);
+        idle (displayServer, &player, options.hold);
+        return 0;
+    }
+
+    for (const auto& audioNameText : options.audios)
+    {
+        const auto audio = audioFromName (audioNameText);
+
+        std::vector<Loaded> editors { { "Tavrel", &tavrel, 0 } };
+        if (instances.size() > 1)
         {
-            AudioPlayer player (*plugin, audios[a]);
-            idle (displayServer, 0.5);
-
-            const auto shut = idle (displayServer, options.seconds);
-
-            tavrel::test::ignoreXErrors(); // again: the plug-in's start-up may have put back the default handler
-            std::unique_ptr<HostWindow> window;
-            if (auto* editor = plugin->createEditorIfNeeded())
-                window = std::make_unique<HostWindow> (editor);
-
-            idle (displayServer, 1.5); // the window maps, sizes and paints once
-            const auto shown = idle (displayServer, options.seconds);
-
-            juce::String size = "no editor";
-            if (auto* editor = plugin->getActiveEditor())
-                size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
-
-            window.reset();
-            idle (displayServer, 0.5);
-
-            closed[a].push_back (shut.total());
-            open[a].push_back (shown.total());
-
-            std::printf ("%-4s %-8s run %d  closed %5.2f %% (host %5.2f, X %5.2f)  open %5.2f %% (host %5.2f, X %5.2f)"
-                         "  editor %s, stored width %s\n",
-                         formatName.toRawUTF8(), audioName (audios[a]), rep + 1,
-                         shut.total(), shut.host, shut.display, shown.total(), shown.host, shown.display,
-                         size.toRawUTF8(), storedEditorWidth().toRawUTF8());
-            std::fflush (stdout);
+            editors.push_back ({ "reference, 16 ms timer", instances[1].get(), 16 });
+            if (audio == Audio::none)
+                editors.push_back ({ "reference", instances[1].get(), 0 });
+            if (audio == Audio::tone)
+                editors.push_back ({ "reference, moving strips", instances[1].get(), 16, true });
         }
+
+        // The audio plays through Tavrel; the reference's processing would add nothing to compare.
+        AudioPlayer player (tavrel, audio);
+        idle (displayServer, &player, settleClosed);
+
+        const auto windows = (int) editors.size() + 1; // the last one: all closed
+        std::vector<Added> added (editors.size());
+        std::vector<double> closedTotal, beyondReference, beyondStrips;
+        juce::String size = "no editor";
+
+        for (int round = 0; round < options.rounds; ++round)
+        {
+            Share shut;
+            std::vector<Share> shown (editors.size());
+
+            for (int w = 0; w < windows; ++w)
+            {
+                const auto which = (w + round) % windows;
+
+                if (which == windows - 1)
+                {
+                    shut = idle (displayServer, &player, options.seconds);
+                    continue;
+                }
+
+                {
+                    const auto& entry = editors[(size_t) which];
+                    const auto open = openEditor (*entry.plugin, entry.referenceTimerMs, entry.referenceStrips);
+                    idle (displayServer, &player, settleOpen);
+                    shown[(size_t) which] = idle (displayServer, &player, options.seconds);
+
+                    if (which == 0)
+                        if (auto* editor = tavrel.getActiveEditor())
+                            size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+                }
+
+                idle (displayServer, &player, settleClosed);
+            }
+
+            closedTotal.push_back (shut.total());
+            for (size_t e = 0; e < editors.size(); ++e)
+                added[e].add (shown[e], shut);
+
+            if (editors.size() > 1)
+                beyondReference.push_back (shown[0].total() - shown[1].total());
+            if (editors.size() > 2 && editors.back().referenceStrips)
+                beyondStrips.push_back (shown[0].total() - shown.back().total());
+        }
+
+        for (size_t e = 0; e < editors.size(); ++e)
+        {
+            const auto& a = added[e];
+            std::printf ("%-4s %-8s %-22s open %5.2f %%, editor adds %5.2f %% of a core (rounds %5.2f to %5.2f;"
+                         " message thread %+.2f, other threads %+.2f, audio thread %+.2f, X %+.2f)\n",
+                         formatName.toRawUTF8(), audioName (audio), editors[e].name.toRawUTF8(), median (a.open),
+                         median (a.total), quantile (a.total, 0.0), quantile (a.total, 1.0), median (a.message),
+                         median (a.other), median (a.audio), median (a.display));
+        }
+
+        std::printf ("%-4s %-8s all closed %5.2f %%", formatName.toRawUTF8(), audioName (audio), median (closedTotal));
+        if (! beyondReference.empty())
+            std::printf ("; Tavrel's editor beyond the reference with a 16 ms timer: %5.2f %% of a core (rounds %5.2f to %5.2f)",
+                         median (beyondReference), quantile (beyondReference, 0.0), quantile (beyondReference, 1.0));
+        if (! beyondStrips.empty())
+            std::printf ("; beyond the reference with moving strips: %5.2f %% of a core (rounds %5.2f to %5.2f)",
+                         median (beyondStrips), quantile (beyondStrips, 0.0), quantile (beyondStrips, 1.0));
+        std::printf ("; editor %s, stored width %s\n\n", size.toRawUTF8(), storedEditorWidth().toRawUTF8());
+        std::fflush (stdout);
     }
 
-    plugin->releaseResources();
-    plugin.reset();
+    for (auto& instance : instances)
+        instance->releaseResources();
 
-    for (int a = 0; a < 3; ++a)
-    {
-        const auto c = median (closed[a]);
-        const auto o = median (open[a]);
-        std::printf ("%-4s %-8s median of %d x %.0f s: closed %5.2f %%, open %5.2f %%, editor adds %5.2f %% of a core"
-                     " (open / closed %.2f)\n",
-                     formatName.toRawUTF8(), audioName (audios[a]), options.repeats, options.seconds, c, o, o - c,
-                     c > 0.0 ? o / c : 0.0);
-    }
-
-    std::fflush (stdout);
     return 0;
 }
 } // namespace
@@ -329,20 +509,39 @@ int benchFormat (const juce::String& formatName, const Options& options, int dis
 int main (int argc, char** argv)
 {
     Options options;
-
-    for (int i = 1; i + 1 < argc; i += 2)
+    const auto path = [] (const juce::String& value)
     {
-        const juce::String key (argv[i]), value (argv[i + 1]);
+        return juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName();
+    };
 
-        if (key == "--seconds")       options.seconds = juce::jmax (1.0, value.getDoubleValue());
-        else if (key == "--repeats")  options.repeats = juce::jmax (1, value.getIntValue());
-        else if (key == "--formats")  options.formats = juce::StringArray::fromTokens (value.toUpperCase(), ",", "");
-        else if (key == "--vst3")     options.vst3 = juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName();
-        else if (key == "--lv2")      options.lv2 = juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName();
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String key (argv[i]), value (i + 1 < argc ? argv[i + 1] : "");
+        bool takesValue = true;
+
+        if (key == "--seconds")            options.seconds = juce::jmax (1.0, value.getDoubleValue());
+        else if (key == "--rounds")         options.rounds = juce::jmax (1, value.getIntValue());
+        else if (key == "--formats")       options.formats = juce::StringArray::fromTokens (value.toUpperCase(), ",", "");
+        else if (key == "--audio")         options.audios = juce::StringArray::fromTokens (value.toLowerCase(), ",", "");
+        else if (key == "--vst3")          options.vst3 = path (value);
+        else if (key == "--lv2")           options.lv2 = path (value);
+        else if (key == "--hold")          options.hold = juce::jmax (1.0, value.getDoubleValue());
+        else if (key == "--no-reference")  { options.reference = false; takesValue = false; }
         else
         {
-            std::fprintf (stderr, "usage: %s [--seconds S] [--repeats N] [--formats VST3,LV2] [--vst3 bundle] [--lv2 bundle]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--seconds S] [--rounds N] [--formats VST3,LV2] [--audio none,silence,tone]"
+                                  " [--vst3 bundle] [--lv2 bundle] [--no-reference] [--hold S]\n", argv[0]);
             return 2;
+        }
+
+        if (takesValue)
+        {
+            if (value.isEmpty())
+            {
+                std::fprintf (stderr, "%s needs a value\n", argv[i]);
+                return 2;
+            }
+            ++i;
         }
     }
 
@@ -352,12 +551,18 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // A HOME of its own, so the user's editor settings stay untouched and LV2 finds only this bundle.
+    // A HOME of its own, so the user's editor settings stay untouched and LV2 finds only these bundles.
     char homeTemplate[] = "/tmp/tavrel-bench-home-XXXXXX";
     const char* home = ::mkdtemp (homeTemplate);
     if (home == nullptr)
         return 2;
     ::setenv ("HOME", home, 1);
+
+    std::vector<Target> targets;
+    targets.push_back ({ "Tavrel", options.vst3, options.lv2, TAVREL_LV2_URI });
+
+    if (options.reference && options.hold <= 0.0)
+        targets.push_back ({ "reference", REFERENCE_VST3_BUNDLE, REFERENCE_LV2_BUNDLE, REFERENCE_LV2_URI });
 
     int result = 0;
     {
@@ -365,13 +570,14 @@ int main (int argc, char** argv)
         tavrel::test::ignoreXErrors();
         const auto displayServer = findDisplayServer();
 
-        std::printf ("CPU share in %% of one core over %.0f s idle (host process + display server%s), "
-                     "%d runs, %u cores\n",
-                     options.seconds, displayServer > 0 ? "" : ": not found, host only", options.repeats,
+        std::printf ("CPU share in %% of one core (host process + display server%s); each case: median of %d rounds"
+                     " of %.0f s windows (all editors closed, one editor open), %u cores\n",
+                     displayServer > 0 ? "" : ": not found, host only", options.rounds, options.seconds,
                      std::thread::hardware_concurrency());
+        std::fflush (stdout);
 
         for (const auto& formatName : options.formats)
-            result |= benchFormat (formatName, options, displayServer);
+            result |= benchFormat (formatName, targets, options, displayServer);
 
         juce::DeletedAtShutdown::deleteAll();
     }

@@ -28,6 +28,8 @@ void dBMeter::resized()
     meterArea = { meterX, meterY, meterWidth, meterHeight };
     cornerSize = meterWidth / 6.0f;
 
+    outlineStrokeScale.reset();
+
     // A new size repaints the whole meter.
     repaintedLevel = level;
     repaintedPeak = peak;
@@ -61,19 +63,37 @@ void dBMeter::paint (juce::Graphics& g)
     g.fillPath (bar);
 
     g.setColour (text);
-    const auto outlineWidth = juce::jmax (0.0f, w - 2.0f * w / 20.0f);
-    g.drawRoundedRectangle (w / 20.0f, h / 25.0f, outlineWidth, juce::jmax (0.0f, h - 2.0f * h / 25.0f),
-                            cornerSize, outlineWidth / 10.0f);
+    g.fillPath (getOutlineStroke (g.getInternalContext().getPhysicalPixelScaleFactor()));
 
+    // The scale's words are drawn only where the area being painted can reach them: a repaint of the
+    // bar between the marks lays out and draws no text.
     g.setColour (background);
     const auto fontHeight = meterWidth / 1.9f;
-    g.setFont (Fonts::getMainFont (fontHeight));
+    const auto clip = g.getClipBounds();
+    bool fontSet = false;
 
     const auto textX = (int) (meterWidth * 0.5f + meterX);
     const auto t = meterHeight / 70.0f;
     const auto centred = juce::Justification::horizontallyCentred;
 
-    g.drawSingleLineText ("-inf", textX, (int) (meterY + meterHeight - t), centred);
+    const auto drawWord = [&] (const char* word, int baseline)
+    {
+        // A glyph lies between the font's ascent above its baseline and its descent below, each less
+        // than the font's height; two pixels more leave room for anti-aliasing.
+        const auto reach = (int) std::ceil (fontHeight) + 2;
+        if (baseline + reach < clip.getY() || baseline - reach > clip.getBottom())
+            return;
+
+        if (! fontSet)
+        {
+            g.setFont (Fonts::getMainFont (fontHeight));
+            fontSet = true;
+        }
+
+        g.drawSingleLineText (word, textX, baseline, centred);
+    };
+
+    drawWord ("-inf", (int) (meterY + meterHeight - t));
 
     const std::pair<const char*, float> marks[] = { { "-12", 0.75f }, { "-6", 0.5f }, { "-2.5", 0.25f } };
 
@@ -81,15 +101,37 @@ void dBMeter::paint (juce::Graphics& g)
     {
         const auto y = meterHeight * f + meterY;
         g.fillRect (juce::Rectangle<float> (2.0f * meterX, y, meterWidth - 2.0f * meterX, meterWidth / 15.0f));
-        g.drawSingleLineText (mark, textX, (int) (y - t), centred);
+        drawWord (mark, (int) (y - t));
     }
 
-    g.drawSingleLineText ("0", textX, (int) (meterY + fontHeight), centred);
+    drawWord ("0", (int) (meterY + fontHeight));
 
     // The held peak is hidden at rest and at (or near) full scale.
     g.setGradientFill (gradient);
     g.setOpacity (isPeakShown (peak) ? 1.0f : 0.0f);
     g.fillRect (getPeakMarker (peak));
+}
+
+const juce::Path& dBMeter::getOutlineStroke (float scale)
+{
+    // The same path and stroke as Graphics::drawRoundedRectangle makes on every call, made once for
+    // each size and display scale: filling it draws the very same pixels.
+    if (outlineStrokeScale != scale)
+    {
+        const auto w = (float) getWidth();
+        const auto h = (float) getHeight();
+        const auto outlineWidth = juce::jmax (0.0f, w - 2.0f * w / 20.0f);
+
+        juce::Path outline;
+        outline.addRoundedRectangle (juce::Rectangle<float> (w / 20.0f, h / 25.0f, outlineWidth,
+                                                             juce::jmax (0.0f, h - 2.0f * h / 25.0f)),
+                                     cornerSize);
+        outlineStroke.clear();
+        juce::PathStrokeType (outlineWidth / 10.0f).createStrokedPath (outlineStroke, outline, {}, scale);
+        outlineStrokeScale = scale;
+    }
+
+    return outlineStroke;
 }
 
 juce::Rectangle<float> dBMeter::getPeakMarker (float peakValue) const noexcept

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 class OstinelAudioProcessor;
 
 /** Vertical output level meter, linear in amplitude, with a held peak.
@@ -38,6 +40,9 @@ private:
 
     void repaintArea (juce::Rectangle<float> area);
 
+    /** The frame's outline as the filled path of its stroke, kept until the size or the scale changes. */
+    const juce::Path& getOutlineStroke (float scale);
+
     /** A height in the renderer's sub-pixel steps (1/256 px): heights with the same steps draw alike. */
     static int toSubPixels (float height) noexcept { return juce::roundToInt (height * 256.0f); }
 
@@ -55,6 +60,9 @@ private:
     float cornerSize = 0.0f;
     float meterX = 0.0f;
     float meterY = 0.0f;
+
+    juce::Path outlineStroke;
+    std::optional<float> outlineStrokeScale;
 
     // What the last repaint request showed: a tick whose level or peak still draws the same
     // pixels asks for nothing, and a slow drift is measured from here rather than from the last tick.
