@@ -6,7 +6,7 @@
 // - EDITOR_IDLE_REFERENCE_STRIPS=1: each tick also repaints two small strips, each 26 x 4 pixels where
 //   Tavrel's meters are, in a colour that changes every tick: what JUCE and the display server charge
 //   for two meters that move on every tick, whatever their own drawing costs.
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "BareProcessor.h"
 
 #include <cstdlib>
 
@@ -58,35 +58,17 @@ private:
     int tick = 0;
 };
 
-class ReferenceProcessor : public juce::AudioProcessor
+class ReferenceProcessor : public BareProcessor
 {
 public:
     ReferenceProcessor()
-        : juce::AudioProcessor (BusesProperties()
-                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+        : BareProcessor (stereoEffect())
     {
     }
 
     const juce::String getName() const override { return "EditorIdleReference"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-
-    using juce::AudioProcessor::processBlock;
-
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return new ReferenceEditor (*this); }
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "BareProcessor.h"
 #include "PluginProcessor.h"
 #include "TestHelpers.h"
 
@@ -42,27 +43,12 @@ public:
 };
 
 /** A bare processor that only carries the plug-in's parameter tree. */
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public BareProcessor
 {
 public:
     ParameterHost() : apvts (*this, nullptr, "Params", OstinelAudioProcessor::createParamLayout()) {}
 
     const juce::String getName() const override { return "ParameterHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState apvts;
 };
