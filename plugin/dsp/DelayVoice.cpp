@@ -23,17 +23,7 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                               && lowCutRamp.restsOn (p.lowCut) && highCutRamp.restsOn (p.highCut)
                               && tapeRamp.restsOn (p.tape) && dryRamp.restsOn (p.dry) && wetRamp.restsOn (p.wet));
 
-    const auto choose = [&] (int m, bool moving)
-    {
-        switch (m)
-        {
-            case 2:  return voiceFor<2> (p.fdbFil, distortionPlace, moving);
-            case 3:  return voiceFor<3> (p.fdbFil, distortionPlace, moving);
-            case 4:  return voiceFor<4> (p.fdbFil, distortionPlace, moving);
-            case 5:  return voiceFor<5> (p.fdbFil, distortionPlace, moving);
-            default: return voiceFor<1> (p.fdbFil, distortionPlace, moving);
-        }
-    };
+    const auto choose = [&] (int m, bool moving) { return voiceFor (m, p.fdbFil, distortionPlace, moving); };
 
     // The loops the next block most likely switches to are kept warm, a few cache lines per block: the
     // one for the ramps' other state (they land, or a parameter moves again) and those of the other

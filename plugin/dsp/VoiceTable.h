@@ -17,3 +17,16 @@ extern template VoiceFunction voiceFor<2> (bool, int, bool) noexcept;
 extern template VoiceFunction voiceFor<3> (bool, int, bool) noexcept;
 extern template VoiceFunction voiceFor<4> (bool, int, bool) noexcept;
 extern template VoiceFunction voiceFor<5> (bool, int, bool) noexcept;
+
+/** The voice loop for a mode given at run time; anything outside 1 to 5 picks mode 1's. */
+inline VoiceFunction voiceFor (int mode, bool feedbackFilters, int distortionPlace, bool rampsMove) noexcept
+{
+    switch (mode)
+    {
+        case 2:  return voiceFor<2> (feedbackFilters, distortionPlace, rampsMove);
+        case 3:  return voiceFor<3> (feedbackFilters, distortionPlace, rampsMove);
+        case 4:  return voiceFor<4> (feedbackFilters, distortionPlace, rampsMove);
+        case 5:  return voiceFor<5> (feedbackFilters, distortionPlace, rampsMove);
+        default: return voiceFor<1> (feedbackFilters, distortionPlace, rampsMove);
+    }
+}

@@ -9,18 +9,6 @@ namespace
 constexpr float warmUpRate = 2000.0f;   // small lines: quick to allocate and to fill
 constexpr int warmUpBlock = 80;   // a chunk of the voice and a part of one
 
-VoiceFunction chooseVoice (int mode, bool feedbackFilters, int distortionPlace, bool rampsMove) noexcept
-{
-    switch (mode)
-    {
-        case 2:  return voiceFor<2> (feedbackFilters, distortionPlace, rampsMove);
-        case 3:  return voiceFor<3> (feedbackFilters, distortionPlace, rampsMove);
-        case 4:  return voiceFor<4> (feedbackFilters, distortionPlace, rampsMove);
-        case 5:  return voiceFor<5> (feedbackFilters, distortionPlace, rampsMove);
-        default: return voiceFor<1> (feedbackFilters, distortionPlace, rampsMove);
-    }
-}
-
 /** An engine of the warm-up's own, prepared at a low rate, with its snapshot, meters and a block. */
 struct WarmUpRig
 {
@@ -89,7 +77,7 @@ int warmUpVoices()
                     p.distortion = place == 0 ? 0.0f : 0.5f;
                     p.postDist = place == 2;
 
-                    const auto voice = chooseVoice (mode, feedbackFilters, place, rampsMove);
+                    const auto voice = voiceFor (mode, feedbackFilters, place, rampsMove);
 
                     // The lines start empty after a flush. A delay shorter than a chunk runs sample by
                     // sample, reads not yet held and then held, while the diffusers fade in; one longer
