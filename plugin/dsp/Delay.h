@@ -133,6 +133,15 @@ public:
 
     CodeWarmer likelyVoices;   // keeps the loops a block may switch to near the processor
 
+    /** Keeps near the processor the samples that idle lines (the diffusers while diffusion is off, the
+        reverse lines and their diffusers outside the reverse modes) read and write first when their
+        part starts again: each block reads a few more of them, taking the lines in turn. Otherwise the
+        first block after the switch waits for each stage's samples one after another down the
+        diffusers' chain. Changes no value. */
+    void warmIdleLines (int numSamples) noexcept;
+
+    int idleSlot = 0;   // where warmIdleLines() goes on
+
     /** The tempo in use: the host's last usable one, 120 bpm until there is one. */
     double tempo = 120.0;
 };

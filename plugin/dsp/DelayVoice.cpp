@@ -1,6 +1,8 @@
 #include "Delay.h"
 #include "VoiceTable.h"
 
+#include "RingTouch.h"
+
 void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                             PeakDetector& peakL, std::atomic<float>& levelL,
                             PeakDetector& peakR, std::atomic<float>& levelR) noexcept
@@ -23,20 +25,65 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                               && lowCutRamp.restsOn (p.lowCut) && highCutRamp.restsOn (p.highCut)
                               && tapeRamp.restsOn (p.tape) && dryRamp.restsOn (p.dry) && wetRamp.restsOn (p.wet));
 
-    const auto choose = [&] (int m, bool moving) { return voiceFor (m, p.fdbFil, distortionPlace, moving); };
+    const auto choose = [&] (int m, bool filters, int place, bool moving) { return voiceFor (m, filters, place, moving); };
 
     // The loops the next block most likely switches to are kept warm, a few cache lines per block: the
-    // one for the ramps' other state (they land, or a parameter moves again) and those of the other
-    // modes.
-    const void* likelyNext[5] {};
+    // one for the ramps' other state (they land, or a parameter moves again), those of the other modes,
+    // of the distortion's other places and of the feedback filters switched.
+    const void* likelyNext[8] {};
     auto numLikely = 0;
-    likelyNext[numLikely++] = CodeWarmer::codeOf (choose (mode, ! rampsMove));
+    likelyNext[numLikely++] = CodeWarmer::codeOf (choose (mode, p.fdbFil, distortionPlace, ! rampsMove));
 
     for (int m = 1; m <= 5; ++m)
         if (m != mode)
-            likelyNext[numLikely++] = CodeWarmer::codeOf (choose (m, rampsMove));
+            likelyNext[numLikely++] = CodeWarmer::codeOf (choose (m, p.fdbFil, distortionPlace, rampsMove));
+
+    for (int place = 0; place < 3; ++place)
+        if (place != distortionPlace)
+            likelyNext[numLikely++] = CodeWarmer::codeOf (choose (mode, p.fdbFil, place, rampsMove));
+
+    likelyNext[numLikely++] = CodeWarmer::codeOf (choose (mode, ! p.fdbFil, distortionPlace, rampsMove));
 
     likelyVoices.step (likelyNext, numLikely, std::min (numSamples / 4 + 1, 128));
 
-    choose (mode, rampsMove) (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
+    warmIdleLines (numSamples);
+
+    choose (mode, p.fdbFil, distortionPlace, rampsMove) (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
+}
+
+void Delay::warmIdleLines (int numSamples) noexcept
+{
+    // Slots: each diffuser's stages (where they write, where they read), then each reverse line's.
+    constexpr int diffuserSlots = 4 * Diffusion::maxStages * 2;
+    constexpr int slots = diffuserSlots + 2 * 2;
+
+    const Diffusion* const diffusers[] { &channelL.diffusion, &channelR.diffusion,
+                                         &channelL.reverseDiffusion, &channelR.reverseDiffusion };
+    const ReverseBuffer* const reverseLines[] { &channelL.reverseLine, &channelR.reverseLine };
+
+    const auto span = std::min (numSamples, RingTouch::maxSamples);
+    const auto linesPerSlot = RingTouch::linesFor (span);
+    auto budget = std::min (numSamples / 4 + 1, 128);
+
+    for (int visited = 0; visited < slots && budget > 0; ++visited)
+    {
+        const auto slot = idleSlot;
+        idleSlot = idleSlot + 1 < slots ? idleSlot + 1 : 0;
+
+        if (slot < diffuserSlots)
+        {
+            const auto which = slot / (Diffusion::maxStages * 2);
+            const auto stage = (slot / 2) % Diffusion::maxStages;
+            const auto runs = diffusionOn && (which < 2 || reverseOn);
+
+            if (! runs && diffusers[which]->touchStage (stage, slot % 2 == 0, span))
+                budget -= linesPerSlot;
+        }
+        else if (! reverseOn)
+        {
+            const auto index = slot - diffuserSlots;
+            reverseLines[index / 2]->touchNextSamples (span, delayTimeRamp.current, index % 2 == 0);
+            budget -= linesPerSlot;
+        }
+    }
 }
