@@ -3,6 +3,8 @@
 #include "dsp/CodeResidency.h"
 #include "dsp/VoiceWarmUp.h"
 
+#include <limits>
+
 namespace
 {
 /** Copies what the host reports into the position record, the rest at its defaults. A tempo that is
@@ -54,7 +56,7 @@ void copyPosition (const juce::AudioPlayHead::PositionInfo& pos,
 }
 } // namespace
 
-void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int)
+void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     // A host that offers no usable rate keeps the previous preparation.
     if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0))
@@ -72,6 +74,10 @@ void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int)
     // and every voice loop a block may pick runs once here, on an engine of its own.
     bringOwnCodeIntoMemory();
     warmUpVoices();
+
+    // The first blocks then find the idle lines' first samples near the processor (and their pages
+    // known to it), where each block goes on keeping them.
+    delay.warmIdleLines (juce::jmax (1, maximumBlockSize), std::numeric_limits<int>::max());
 
     prepared = true;
     preparedOnce.exchange (true);

@@ -137,8 +137,9 @@ public:
         reverse lines and their diffusers outside the reverse modes) read and write first when their
         part starts again: each block reads a few more of them, taking the lines in turn. Otherwise the
         first block after the switch waits for each stage's samples one after another down the
-        diffusers' chain. Changes no value. */
-    void warmIdleLines (int numSamples) noexcept;
+        diffusers' chain. Reads at most about `lineBudget` cache lines, and goes round all the lines
+        at most once. Changes no value. */
+    void warmIdleLines (int numSamples, int lineBudget) noexcept;
 
     int idleSlot = 0;   // where warmIdleLines() goes on
 

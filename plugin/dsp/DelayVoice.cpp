@@ -46,12 +46,12 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
 
     likelyVoices.step (likelyNext, numLikely, std::min (numSamples / 4 + 1, 128));
 
-    warmIdleLines (numSamples);
+    warmIdleLines (numSamples, std::min (numSamples / 4 + 1, 128));
 
     choose (mode, p.fdbFil, distortionPlace, rampsMove) (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
 }
 
-void Delay::warmIdleLines (int numSamples) noexcept
+void Delay::warmIdleLines (int numSamples, int lineBudget) noexcept
 {
     // Slots: each diffuser's stages (where they write, where they read), then each reverse line's.
     constexpr int diffuserSlots = 4 * Diffusion::maxStages * 2;
@@ -63,7 +63,7 @@ void Delay::warmIdleLines (int numSamples) noexcept
 
     const auto span = std::min (numSamples, RingTouch::maxSamples);
     const auto linesPerSlot = RingTouch::linesFor (span);
-    auto budget = std::min (numSamples / 4 + 1, 128);
+    auto budget = lineBudget;
 
     for (int visited = 0; visited < slots && budget > 0; ++visited)
     {
