@@ -25,30 +25,31 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                               && lowCutRamp.restsOn (p.lowCut) && highCutRamp.restsOn (p.highCut)
                               && tapeRamp.restsOn (p.tape) && dryRamp.restsOn (p.dry) && wetRamp.restsOn (p.wet));
 
-    const auto choose = [&] (int m, bool filters, int place, bool moving) { return voiceFor (m, filters, place, moving); };
+    // Keeping code and idle lines warm costs a quarter of a cache line per sample of the block at most.
+    const auto warmLines = std::min (numSamples / 4 + 1, 128);
 
     // The loops the next block most likely switches to are kept warm, a few cache lines per block: the
     // one for the ramps' other state (they land, or a parameter moves again), those of the other modes,
     // of the distortion's other places and of the feedback filters switched.
     const void* likelyNext[8] {};
     auto numLikely = 0;
-    likelyNext[numLikely++] = CodeWarmer::codeOf (choose (mode, p.fdbFil, distortionPlace, ! rampsMove));
+    likelyNext[numLikely++] = CodeWarmer::codeOf (voiceFor (mode, p.fdbFil, distortionPlace, ! rampsMove));
 
     for (int m = 1; m <= 5; ++m)
         if (m != mode)
-            likelyNext[numLikely++] = CodeWarmer::codeOf (choose (m, p.fdbFil, distortionPlace, rampsMove));
+            likelyNext[numLikely++] = CodeWarmer::codeOf (voiceFor (m, p.fdbFil, distortionPlace, rampsMove));
 
     for (int place = 0; place < 3; ++place)
         if (place != distortionPlace)
-            likelyNext[numLikely++] = CodeWarmer::codeOf (choose (mode, p.fdbFil, place, rampsMove));
+            likelyNext[numLikely++] = CodeWarmer::codeOf (voiceFor (mode, p.fdbFil, place, rampsMove));
 
-    likelyNext[numLikely++] = CodeWarmer::codeOf (choose (mode, ! p.fdbFil, distortionPlace, rampsMove));
+    likelyNext[numLikely++] = CodeWarmer::codeOf (voiceFor (mode, ! p.fdbFil, distortionPlace, rampsMove));
 
-    likelyVoices.step (likelyNext, numLikely, std::min (numSamples / 4 + 1, 128));
+    likelyVoices.step (likelyNext, numLikely, warmLines);
 
-    warmIdleLines (numSamples, std::min (numSamples / 4 + 1, 128));
+    warmIdleLines (numSamples, warmLines);
 
-    choose (mode, p.fdbFil, distortionPlace, rampsMove) (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
+    voiceFor (mode, p.fdbFil, distortionPlace, rampsMove) (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
 }
 
 void Delay::warmIdleLines (int numSamples, int lineBudget) noexcept

@@ -116,9 +116,8 @@ bool Diffusion::touchStage (int stage, bool writes, int numSamples) const noexce
     }
 
     // Where processAPFCascaded() reads it next.
-    const auto s = *size;
-    const auto l = lfos[index].lastOutput;
-    const auto stageDelay = (tables->lfoDepths[index] * l * s + 1.0f) * ((tables->timeFractions[index] + timeOffset) * *delayTime * s) * *modFactor;
+    const auto stageDelay = stageDelayOf (tables->lfoDepths[index], tables->timeFractions[index] + timeOffset,
+                                          lfos[index].lastOutput, *size, *delayTime, *modFactor);
     RingTouch::read (c.data, c.mask, c.writeIndex - c.placeOf (stageDelay).whole - 2, numSamples + 1);
     return true;
 }

@@ -92,6 +92,13 @@ struct Diffusion
         return x;
     }
 
+    /** A stage's delay in samples for its LFO depth, its share of delay time x size (`fraction`, with
+        the unused stages' share added), LFO value l, size s, delay time d and modulation factor m. */
+    static float stageDelayOf (float depth, float fraction, float l, float s, float d, float m) noexcept
+    {
+        return (depth * l * s + 1.0f) * (fraction * d * s) * m;
+    }
+
     /** Runs one sample through stages firstStage .. stageCount - 1 and returns the last output. */
     float processAPFCascaded (float input, int firstStage) noexcept
     {
@@ -121,7 +128,7 @@ struct Diffusion
 
             // The LFO runs on even while the line is busy; a busy line reads 0 and drops the write.
             const auto l = lfoArray[i].process();
-            const auto stageDelay = (depths[i] * l * s + 1.0f) * ((fractions[i] + offset) * d * s) * m;
+            const auto stageDelay = stageDelayOf (depths[i], fractions[i] + offset, l, s, d, m);
 
             // Read and write of one stage share a single look at the line's flags, which only
             // change between samples.

@@ -575,7 +575,7 @@ private:
             }
 
             for (int k = 0; k < Lanes; ++k)
-                stageDelay[k] = (st.depth[k] * st.lastLfo[k] * s + 1.0f) * (st.fraction[k] * d * s) * m;
+                stageDelay[k] = Diffusion::stageDelayOf (st.depth[k], st.fraction[k], st.lastLfo[k], s, d, m);
 
             for (int k = 0; k < Lanes; ++k)
             {

@@ -28,15 +28,17 @@ struct RingTouch
             return;
 
         count = std::min (count, maxSamples);
-        auto sum = 0.0f;
 
+        // Volatile reads: the compiler keeps each one although nothing uses the value.
         for (int k = 0; k < count; k += samplesPerLine)
-            sum += *static_cast<const volatile float*> (data + ((first + k) & mask));
+            touch (data + ((first + k) & mask));
 
-        sum += *static_cast<const volatile float*> (data + ((first + count - 1) & mask));
-        sink = sum;
+        touch (data + ((first + count - 1) & mask));
     }
 
 private:
-    static inline volatile float sink = 0.0f;   // keeps the reads from being optimised away
+    static void touch (const float* sample) noexcept
+    {
+        [[maybe_unused]] const auto value = *static_cast<const volatile float*> (sample);
+    }
 };
