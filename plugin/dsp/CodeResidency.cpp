@@ -51,12 +51,53 @@ int touchCodeOf (dl_phdr_info* object, size_t, void* address) noexcept
 
     return 1;
 }
+
+/** Finds the readable, executable segment that holds `search->start`, and sets the range to it. */
+int findCodeSegment (dl_phdr_info* object, size_t, void* search) noexcept
+{
+    auto& range = *static_cast<CodeRange*> (search);
+    const auto target = range.start;
+
+    for (int i = 0; i < object->dlpi_phnum; ++i)
+    {
+        const auto& segment = object->dlpi_phdr[i];
+
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0 || (segment.p_flags & PF_R) == 0)
+            continue;
+
+        const auto start = object->dlpi_addr + segment.p_vaddr;
+        const auto end = start + segment.p_memsz;
+
+        if (target >= start && target < end)
+        {
+            range = { start, end };
+            return 1;
+        }
+    }
+
+    return 0;
+}
 } // namespace
 
 void bringOwnCodeIntoMemory() noexcept
 {
     dl_iterate_phdr (touchCodeOf, reinterpret_cast<void*> (&bringOwnCodeIntoMemory));
 }
+
+CodeRange ownCodeRange() noexcept
+{
+    CodeRange search { reinterpret_cast<std::uintptr_t> (&ownCodeRange), 0 };
+
+    if (dl_iterate_phdr (findCodeSegment, &search) == 0)
+        return {};
+
+    return search;
+}
 #else
 void bringOwnCodeIntoMemory() noexcept {}
+
+CodeRange ownCodeRange() noexcept
+{
+    return {};
+}
 #endif

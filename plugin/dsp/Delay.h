@@ -10,6 +10,7 @@
 #include "LiveParams.h"
 #include "Modulation.h"
 #include "PeakDetector.h"
+#include "VoiceCode.h"
 #include "Waveshaper.h"
 
 /**
@@ -132,6 +133,7 @@ public:
     float chaosLocked = 0.0f;
 
     CodeWarmer likelyVoices;   // keeps the loops a block may switch to near the processor
+    VoiceCode voiceCode;       // where their code lies
 
     /** Keeps near the processor the samples that idle lines (the diffusers while diffusion is off, the
         reverse lines and their diffusers outside the reverse modes) read and write first when their
