@@ -8,11 +8,24 @@ OstinelAudioProcessor::OstinelAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetParamsA (defaultPresetParams()),
       presetParamsB (defaultPresetParams()),
-      apvts (*this, nullptr, "Params", createParamLayout()),
-      aParam (*apvts.getParameter ("a")),
-      bParam (*apvts.getParameter ("b"))
+      apvts (*this, nullptr, "Params", createParamLayout())
 {
-    publishWaitingSlot();
+    // The parameters in the host's order, found once so that a switch or a restore searches for none.
+    const auto& all = getParameters();
+    jassert (all.size() == numParameters);
+
+    for (int i = 0; i < numParameters; ++i)
+        parameters[(size_t) i] = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
+
+    // The slots' records list the sound parameters in the same order, first.
+    for (int i = 0; i < getSoundParameterIDs().size(); ++i)
+        jassert (parameters[(size_t) i]->paramID == getSoundParameterIDs()[i]);
+
+    // Both slots hold the defaults; the audio thread's copy of the waiting one starts the same.
+    {
+        const juce::ScopedLock sl (slotLock);
+        writeParameters (currentValues(), true, Tell::changed);
+    }
 
     // The snapshot finds its parameters by name here, so that no block has to.
     liveParams.bind (apvts);
@@ -21,9 +34,15 @@ OstinelAudioProcessor::OstinelAudioProcessor()
     apvts.addParameterListener ("a", this);
     apvts.addParameterListener ("b", this);
     apvts.addParameterListener ("mode", this);
+
+    // Switches asked for on other threads (the host's automation) are carried out on the message thread.
+    startTimer (20);
 }
 
-OstinelAudioProcessor::~OstinelAudioProcessor() = default;
+OstinelAudioProcessor::~OstinelAudioProcessor()
+{
+    stopTimer();
+}
 
 OstinelAudioProcessor::PresetParams OstinelAudioProcessor::defaultPresetParams()
 {
@@ -86,6 +105,8 @@ void OstinelAudioProcessor::reset()
 
 juce::AudioProcessorEditor* OstinelAudioProcessor::createEditor()
 {
+    // The editor opens on the slot that will be live, with "a" and "b" already opposite.
+    applyPendingSlotSwitch();
     return new OstinelAudioProcessorEditor (*this);
 }
 

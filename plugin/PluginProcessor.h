@@ -5,12 +5,14 @@
 #include "dsp/Delay.h"
 #include "dsp/LiveParams.h"
 #include "dsp/PeakDetector.h"
-#include "state/SeqLockedValue.h"
+
+#include <array>
 
 /** Tavrel's audio processor: owns the parameters, the delay engine, the split-testing slots and
     everything the editor and the preset browsers share with the engine. */
 class OstinelAudioProcessor : public juce::AudioProcessor,
-                              public juce::AudioProcessorValueTreeState::Listener
+                              public juce::AudioProcessorValueTreeState::Listener,
+                              private juce::Timer
 {
 public:
     /** One split-testing slot: the 31 sound parameters, in parameter order, in their own units. */
@@ -76,6 +78,13 @@ public:
     /** Gives every sound parameter but dry and wet a random value. */
     void randomizeParameters();
 
+    /** Carries out the slot switch last asked for by a change of "a" or "b", if one is waiting: the live
+        values go into the slot being left, the chosen slot's values into the parameters, and "a" and "b"
+        end opposite. The host, the tree and the editor hear of each change. Call it on the message thread
+        and never from inside a parameter notification; the processor's own timer calls it, and the
+        editor does right after a click. */
+    void applyPendingSlotSwitch();
+
     /** The 31 sound parameter IDs, "tape" to "mono", in parameter order. */
     static const juce::StringArray& getSoundParameterIDs();
 
@@ -119,31 +128,46 @@ public:
 private:
     static PresetParams defaultPresetParams();
 
-    /** What the state save needs of the split-testing slots, taken as one: which slot is live and the
-        waiting slot's record. */
-    struct WaitingSlot
-    {
-        PresetParams record;
-        bool aIsLive;
-    };
+    static constexpr int numParameters = 34;
+    using PlainValues = std::array<float, numParameters>;
 
-    /** Publishes the waiting slot for the state save; called after every change of the slots. */
-    void publishWaitingSlot() noexcept;
+    /** The value every parameter holds now, in its own units, in parameter order. */
+    PlainValues currentValues() const;
 
-    /** Sets "a" or "b" to on or off, notifying the host, unless it already is. */
-    static void setSwitch (juce::RangedAudioParameter& param, bool on);
+    /** Which parameters writeParameters tells everyone of, besides those it changed. */
+    enum class Tell { changed, sound, all };
 
-    // An automated switch runs on the audio thread while the host may be saving the state on another.
-    // The save reads this copy of the waiting record, which the switch writes without waiting, and takes
-    // the parameters and the copy again if a switch ran meanwhile (the count is odd during a switch).
-    SeqLockedValue<WaitingSlot> waitingSlot;
-    std::atomic<std::uint32_t> slotSwitches { 0 };
+    /** Sets every parameter to its value in values ("a" and "b" to name the live slot), settles which slot
+        is live and publishes the waiting slot's sound, and only then tells everyone (the host, the tree,
+        the editor) of each change. A host that saves from inside one of these notifications therefore
+        finds the whole change made. Call it with slotLock held. */
+    void writeParameters (const PlainValues& values, bool aIsLive, Tell tell);
 
-    // While a restore applies its values, "a" and "b" swap nothing: the restore settles the slots itself.
-    std::atomic<bool> restoringState { false };
+    /** Reads the block's parameter values for the engine. While a switch waits to be carried out, the
+        chosen slot's sound is read from its record, so the switch is heard from the next block whether
+        or not the message thread is running; while one is being written, the last block's values stay. */
+    void readLiveParams() noexcept;
 
-    juce::RangedAudioParameter& aParam;
-    juce::RangedAudioParameter& bParam;
+    void timerCallback() override;
+
+    static constexpr int noSlot = -1, slotA = 0, slotB = 1;
+
+    // The slot the last change of "a" or "b" chose, until a switch carries it out. parameterChanged only
+    // records it: JUCE holds the changed parameter's lock while it runs, so setting the other switch or
+    // the sound there could deadlock against a thread changing the other one.
+    std::atomic<int> requestedSlot { noSlot };
+
+    // Taken by what changes or reads the slots as a whole: a switch, a state save and a restore. Never on
+    // the audio thread, nor by parameterChanged.
+    juce::CriticalSection slotLock;
+
+    // Odd while writeParameters is under way; the audio thread then keeps the values it has.
+    std::atomic<std::uint32_t> parameterWrites { 0 };
+
+    // The waiting slot's 31 sound values, which the audio thread plays while a switch to it waits.
+    std::array<std::atomic<float>, 31> waitingSound {};
+
+    std::array<juce::RangedAudioParameter*, numParameters> parameters {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstinelAudioProcessor)
 };

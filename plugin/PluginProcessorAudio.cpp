@@ -94,7 +94,7 @@ void OstinelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (channel < buffer.getNumChannels())
             buffer.clear (channel, 0, buffer.getNumSamples());
 
-    liveParams.read (sampleRate);
+    readLiveParams();
     const auto bypassAll = liveParams.readBypassAll();
 
     auto* hostPlayHead = getPlayHead();

@@ -40,7 +40,11 @@ float LiveParams::Sources::read (int index) const noexcept
     if (source == nullptr)
         return defaults[index];
 
-    const auto value = source->load();
+    return checked (index, source->load());
+}
+
+float LiveParams::Sources::checked (int index, float value) const noexcept
+{
     return std::isfinite (value) ? value : defaults[index];
 }
 
@@ -54,9 +58,13 @@ bool LiveParams::readBypassAll() const noexcept
     return sources.read (bypassAllId) != 0.0f;
 }
 
-void LiveParams::read (float sampleRate) noexcept
+void LiveParams::read (float sampleRate, const float* slotSound) noexcept
 {
-    const auto read = [this] (int index) { return sources.read (index); };
+    const auto read = [this, slotSound] (int index)
+    {
+        return slotSound != nullptr && index < bypassAllId ? sources.checked (index, slotSound[index])
+                                                           : sources.read (index);
+    };
     const auto isOn = [&read] (int index) { return read (index) != 0.0f; };
     // Limited before the conversion so that no stored value can overflow an int.
     const auto whole = [&read] (int index) { return static_cast<int> (juce::jlimit (-1.0e6f, 1.0e6f, read (index))); };

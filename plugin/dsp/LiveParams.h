@@ -41,10 +41,11 @@ struct LiveParams
         this is done once, before the first block; until then every field reads as its default. */
     void bind (juce::AudioProcessorValueTreeState& apvts) noexcept;
 
-    /** Fills the record from the bound parameter tree. A non-finite value reads as the parameter's
+    /** Fills the record from the bound parameter tree, or, when slotSound is given, the 31 sound values
+        from it (in parameter order, "tape" to "mono"). A non-finite value reads as the parameter's
         default, so nothing non-finite reaches a coefficient, an index or the audio. `sampleRate` limits
         the cut-off frequencies. Real-time safe: no allocation, no lock, no search by name. */
-    void read (float sampleRate) noexcept;
+    void read (float sampleRate, const float* slotSound = nullptr) noexcept;
 
     /** Whether "Bypass All" is on (read apart: it is not part of the record). */
     bool readBypassAll() const noexcept;
@@ -61,6 +62,9 @@ struct LiveParams
 
         void bind (juce::AudioProcessorValueTreeState& apvts) noexcept;
         float read (int index) const noexcept;
+
+        /** The value of a parameter that was read elsewhere, or its default if that is not finite. */
+        float checked (int index, float value) const noexcept;
     };
 
     Sources sources;

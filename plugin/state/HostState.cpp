@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <optional>
-#include <thread>
 
 namespace
 {
@@ -109,55 +108,57 @@ juce::String waitingSlotAttribute (const char* parameterID) { return juce::Strin
 
 void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The live slot is the parameters themselves; only the waiting one needs storing. An automated switch
-    // may be changing both on the audio thread right now: they are taken together, again if it did.
-    // A switch takes microseconds; one that never seems to end is this very thread's (a host saving from
-    // inside a parameter notification), so after a while the save takes what it finds.
+    // The live slot is the parameters themselves; only the waiting one needs storing. Switches and restores
+    // hold the same lock while they write, so the parameters, the live slot and the waiting record are
+    // taken as one. A save from inside one of their notifications finds every value already written.
     std::unique_ptr<juce::XmlElement> xml;
-    WaitingSlot waiting {};
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 200;
 
-    for (;;)
     {
-        const auto switchesBefore = slotSwitches.load (std::memory_order_acquire);
-        const auto outOfTime = juce::Time::getMillisecondCounter() > giveUpAt;
+        const juce::ScopedLock sl (slotLock);
 
-        if ((switchesBefore & 1u) == 0 || outOfTime)
+        auto values = currentValues();
+        bool aIsLive = isAActive;
+        auto waiting = aIsLive ? presetParamsB : presetParamsA;
+
+        // A switch asked for but not yet carried out is already heard: it is stored as made.
+        if (const auto target = requestedSlot.load (std::memory_order_acquire);
+            target != noSlot && (target == slotA) != aIsLive)
         {
-            xml = apvts.copyState().createXml();
-            waiting = waitingSlot.load();
-
-            std::atomic_thread_fence (std::memory_order_acquire);
-
-            if (slotSwitches.load (std::memory_order_relaxed) == switchesBefore || outOfTime)
-                break;
+            PresetParams leaving {};
+            SoundFields::valuesToRecord (values, leaving);
+            SoundFields::recordToValues (waiting, values);
+            waiting = leaving;
+            aIsLive = ! aIsLive;
         }
 
-        std::this_thread::yield();
-    }
+        xml = apvts.copyState().createXml();
 
-    if (xml == nullptr)
-        return;
+        if (xml == nullptr)
+            return;
 
-    // "a" and "b" as the slots stood when the record was taken: the host may have set one of them an
-    // instant before the switch that follows it began.
-    for (auto* child : xml->getChildWithTagNameIterator (paramType.toString()))
-    {
-        const auto& id = child->getStringAttribute (idKey);
-
-        if (id == "a" || id == "b")
+        // Every parameter's value as just taken, "a" and "b" naming the live slot: JUCE's copy holds what
+        // its tree last heard, and no value at all for a parameter whose value it never heard.
+        for (auto* child : xml->getChildWithTagNameIterator (paramType.toString()))
         {
-            const auto on = (id == "a") == waiting.aIsLive;
+            const auto& id = child->getStringAttribute (idKey);
 
-            if ((child->getDoubleAttribute (valueKey) != 0.0) != on)
-                child->setAttribute (valueKey, on ? 1.0 : 0.0);
+            for (size_t i = 0; i < parameters.size(); ++i)
+            {
+                if (parameters[i]->paramID != id)
+                    continue;
+
+                const auto value = id == "a" ? (aIsLive ? 1.0f : 0.0f)
+                                 : id == "b" ? (aIsLive ? 0.0f : 1.0f)
+                                             : values[i];
+                child->setAttribute (valueKey, (double) value);
+            }
         }
-    }
 
-    SoundFields::forEach ([&xml] (const char* id, const auto& field)
-    {
-        writeField (*xml, waitingSlotAttribute (id), field);
-    }, waiting.record);
+        SoundFields::forEach ([&xml] (const char* id, const auto& field)
+        {
+            writeField (*xml, waitingSlotAttribute (id), field);
+        }, waiting);
+    }
 
     {
         const juce::ScopedLock sl (presetLock);
@@ -184,85 +185,34 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    // The tree is rebuilt from the stored parameter elements alone: unknown IDs, foreign attributes and
-    // non-finite values are left out, so a parameter whose stored value is "nan" or "inf" takes its
-    // default, as one missing from the state does. A repeated ID keeps its last value, as JUCE's own
-    // restore does.
-    juce::ValueTree tree (apvts.state.getType());
+    // The stored value of each parameter, from its element (a repeated ID keeps its last value, as JUCE's
+    // own restore does). Unknown IDs and foreign elements are ignored; a parameter that is missing or whose
+    // value is not a finite number keeps the value it has.
+    std::array<std::optional<float>, numParameters> stored;
 
     for (const auto* child : xml->getChildIterator())
     {
-        const auto& id = child->getStringAttribute (idKey);
-
-        if (apvts.getParameter (id) == nullptr)
+        if (! child->hasAttribute (valueKey))
             continue;
 
-        juce::ValueTree param (paramType);
-        param.setProperty (idKey, id, nullptr);
+        const auto& id = child->getStringAttribute (idKey);
+        const auto value = (float) child->getDoubleAttribute (valueKey);
 
-        if (child->hasAttribute (valueKey))
-        {
-            const auto value = (float) child->getDoubleAttribute (valueKey);
-
-            if (std::isfinite (value))
-                param.setProperty (valueKey, value, nullptr);
-        }
-
-        const auto existing = tree.getChildWithProperty (idKey, id);
-
-        if (existing.isValid())
-            tree.removeChild (existing, nullptr);
-
-        tree.appendChild (param, nullptr);
+        for (size_t i = 0; i < parameters.size(); ++i)
+            if (parameters[i]->paramID == id)
+                stored[i] = std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
     }
 
-    // The live slot is "a" when the block has it, else the opposite of "b", else the slot live now. The
-    // restore then sets the pair to match, and no switch runs while the values go in, so the outcome does
-    // not depend on the children's order: the sound parameters take their stored values whatever the order,
-    // and the waiting record is filled from the attributes below.
-    const auto storedSwitch = [&tree] (const char* id) -> std::optional<bool>
+    // The live slot is "a" when the block has it, else the opposite of "b", else the slot live now. No
+    // switch runs while the values go in, so the outcome does not depend on the children's order.
+    const auto storedSwitch = [this, &stored] (const char* id) -> std::optional<bool>
     {
-        const auto child = tree.getChildWithProperty (idKey, id);
+        for (size_t i = 0; i < parameters.size(); ++i)
+            if (parameters[i]->paramID == id && stored[i].has_value())
+                return *stored[i] != 0.0f;
 
-        if (! child.isValid() || ! child.hasProperty (valueKey))
-            return std::nullopt;
-
-        return (float) child.getProperty (valueKey) != 0.0f;
+        return std::nullopt;
     };
-
-    const auto storedA = storedSwitch ("a");
-    const auto storedB = storedSwitch ("b");
-    const auto aIsLive = storedA.has_value() ? *storedA : storedB.has_value() ? ! *storedB : isAActive.load();
-
-    for (const auto& [id, on] : { std::pair { "a", aIsLive }, std::pair { "b", ! aIsLive } })
-    {
-        auto child = tree.getChildWithProperty (idKey, id);
-
-        if (! child.isValid())
-        {
-            child = juce::ValueTree (paramType);
-            child.setProperty (idKey, id, nullptr);
-            tree.appendChild (child, nullptr);
-        }
-
-        child.setProperty (valueKey, on ? 1.0f : 0.0f, nullptr);
-    }
-
-    restoringState = true;
-    apvts.replaceState (tree);
-
-    // JUCE skips a parameter whose rounded value already equals the stored one, and tells the host nothing
-    // of it: a switch that held a stray 0.52 (here or in the host's own copy) would stay at 0.52 for the
-    // host. Every parameter is left at exactly the value restored, and the host hears of each.
-    for (auto* param : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-            ranged->setValueNotifyingHost (ranged->convertTo0to1 (apvts.getRawParameterValue (ranged->paramID)->load()));
-
-    if (isAActive != aIsLive)
-        needsRepaint = true;
-
-    isAActive = aIsLive;
-    restoringState = false;
 
     // A missing "preset_timeMs" has always been read as 0.5, not the parameter's 1.0; stored states rely on it.
     const auto parameterDefaults = defaultPresetParams();
@@ -275,8 +225,27 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         readField (*xml, waitingSlotAttribute (id), field, missing, fallback);
     }, restored, missingDefaults, parameterDefaults);
 
-    (aIsLive ? presetParamsB : presetParamsA) = restored;
-    publishWaitingSlot();
+    {
+        const juce::ScopedLock sl (slotLock);
+
+        // The restored block says which slot is live: a switch asked for before it is dropped.
+        requestedSlot.store (noSlot, std::memory_order_release);
+
+        const auto storedA = storedSwitch ("a");
+        const auto storedB = storedSwitch ("b");
+        const auto aIsLive = storedA.has_value() ? *storedA : storedB.has_value() ? ! *storedB : isAActive.load();
+
+        auto values = currentValues();
+
+        for (size_t i = 0; i < values.size(); ++i)
+            if (stored[i].has_value())
+                values[i] = *stored[i];
+
+        (aIsLive ? presetParamsB : presetParamsA) = restored;
+
+        // Every parameter is left at exactly the value restored, and the host hears of each.
+        writeParameters (values, aIsLive, Tell::all);
+    }
 
     {
         const juce::ScopedLock sl (presetLock);

@@ -55,4 +55,20 @@ inline float toFloat (bool v) noexcept { return v ? 1.0f : 0.0f; }
 inline void fromFloat (float& field, float v) noexcept { field = v; }
 inline void fromFloat (int& field, float v) noexcept { field = (int) v; }
 inline void fromFloat (bool& field, float v) noexcept { field = (v != 0.0f); }
+
+/** Fills the first 31 values (the sound parameters' plain values, in parameter order) from a record. */
+template <typename Values>
+void recordToValues (const OstinelAudioProcessor::PresetParams& record, Values& values)
+{
+    size_t i = 0;
+    forEach ([&values, &i] (const char*, const auto& field) { values[i++] = toFloat (field); }, record);
+}
+
+/** Fills a record from the first 31 values. */
+template <typename Values>
+void valuesToRecord (const Values& values, OstinelAudioProcessor::PresetParams& record)
+{
+    size_t i = 0;
+    forEach ([&values, &i] (const char*, auto& field) { fromFloat (field, values[i++]); }, record);
+}
 } // namespace SoundFields

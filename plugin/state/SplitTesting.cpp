@@ -4,10 +4,7 @@
 namespace
 {
 /** Sets a parameter from a value in its own units and notifies the host and the tree, as
-    setValueNotifyingHost does, without opening a change gesture.
-
-    Runs on the audio thread when the host automates "a" or "b", so it builds no strings and allocates
-    nothing; the notification cost is JUCE's own. */
+    setValueNotifyingHost does, without opening a change gesture. */
 void setPlainValueNotifyingHost (juce::RangedAudioParameter& param, float value)
 {
     // NaN and infinities slip through the range's clamps and would stay in the audio for good.
@@ -18,6 +15,10 @@ void setPlainValueNotifyingHost (juce::RangedAudioParameter& param, float value)
     param.setValue (normalised);
     param.sendValueChangedMessageToListeners (normalised);
 }
+
+/** The processor writing its own parameters on this thread, if any: the changes of "a" and "b" it makes
+    are its own doing, not requests. */
+thread_local const OstinelAudioProcessor* writingOnThisThread = nullptr;
 } // namespace
 
 void OstinelAudioProcessor::savePresetParams (PresetParams& params)
@@ -53,59 +54,150 @@ void OstinelAudioProcessor::setParamValue (const juce::String& parameterID, floa
     setPlainValueNotifyingHost (*param, value);
 }
 
-void OstinelAudioProcessor::setSwitch (juce::RangedAudioParameter& param, bool on)
-{
-    const auto value = on ? 1.0f : 0.0f;
-
-    if (param.getValue() != value)
-        setPlainValueNotifyingHost (param, value);
-}
-
-void OstinelAudioProcessor::publishWaitingSlot() noexcept
-{
-    const bool aIsLive = isAActive;
-    waitingSlot.store ({ aIsLive ? presetParamsB : presetParamsA, aIsLive });
-}
-
 void OstinelAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     if (parameterID == "a" || parameterID == "b")
     {
-        if (restoringState)
+        if (writingOnThisThread == this)
             return;
 
         // "a" and "b" are one switch between two slots: either one on, or the other one off, chooses a
-        // slot. Only a change of slot swaps the records, so choosing the live slot again loses nothing.
-        const auto isA = parameterID == "a";
-        const auto on = newValue != 0.0f;
-        const auto toA = isA == on;
-
-        const bool switching = toA != isAActive;
-
-        if (switching)
-        {
-            // Odd while the slots change, so that a state save taken meanwhile is taken again.
-            slotSwitches.fetch_add (1, std::memory_order_relaxed);
-            std::atomic_thread_fence (std::memory_order_release);
-
-            // The live values belong to the slot being left.
-            savePresetParams (toA ? presetParamsB : presetParamsA);
-            setPresetParams (toA ? presetParamsA : presetParamsB);
-            needsRepaint = true;
-            isAActive = toA;
-            publishWaitingSlot();
-        }
-
-        // The other side always ends opposite, with or without an editor to keep the pair exclusive.
-        // Only the other one is set: this one's listeners are still being told of its new value.
-        setSwitch (isA ? bParam : aParam, ! on);
-
-        if (switching)
-            slotSwitches.fetch_add (1, std::memory_order_release);
+        // slot. The choice is only recorded here; applyPendingSlotSwitch carries it out.
+        const auto toA = (parameterID == "a") == (newValue != 0.0f);
+        requestedSlot.store (toA ? slotA : slotB, std::memory_order_release);
     }
     else if (parameterID == "mode")
     {
         currentMode = (int) newValue;
         needsRepaint = true;
     }
+}
+
+void OstinelAudioProcessor::applyPendingSlotSwitch()
+{
+    const juce::ScopedLock sl (slotLock);
+
+    // Called again from inside the notifications of a switch under way on this thread: that one finishes.
+    if (writingOnThisThread == this)
+        return;
+
+    auto target = requestedSlot.load (std::memory_order_acquire);
+
+    if (target == noSlot)
+        return;
+
+    const auto toA = target == slotA;
+    auto values = currentValues();
+    const auto switching = toA != isAActive;
+
+    if (switching)
+    {
+        // The live values belong to the slot being left; only a change of slot swaps the records, so
+        // choosing the live slot again loses nothing.
+        SoundFields::valuesToRecord (values, toA ? presetParamsB : presetParamsA);
+        SoundFields::recordToValues (toA ? presetParamsA : presetParamsB, values);
+    }
+
+    // A switch tells the host of every sound value, as setting each one would.
+    writeParameters (values, toA, switching ? Tell::sound : Tell::changed);
+
+    // A request made while this one was carried out stays for the next call.
+    requestedSlot.compare_exchange_strong (target, noSlot, std::memory_order_acq_rel);
+}
+
+OstinelAudioProcessor::PlainValues OstinelAudioProcessor::currentValues() const
+{
+    // From the parameters themselves, which writeParameters sets before anyone hears of the change.
+    PlainValues values {};
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = parameters[i]->convertFrom0to1 (parameters[i]->getValue());
+
+    return values;
+}
+
+void OstinelAudioProcessor::writeParameters (const PlainValues& values, bool aIsLive, Tell tell)
+{
+    static constexpr size_t aIndex = 31, bIndex = 32;
+
+    const auto previousWriter = writingOnThisThread;
+    writingOnThisThread = this;
+
+    parameterWrites.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    std::array<bool, numParameters> changed {};
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        auto value = values[i];
+
+        if (i == aIndex || i == bIndex)
+            value = (i == aIndex) == aIsLive ? 1.0f : 0.0f;
+
+        // A value that cannot be stored leaves the parameter as it is.
+        if (! std::isfinite (value))
+            continue;
+
+        auto& param = *parameters[i];
+        const auto normalised = juce::jlimit (0.0f, 1.0f, param.convertTo0to1 (value));
+        changed[i] = param.getValue() != normalised;
+
+        if (changed[i])
+            param.setValue (normalised);
+    }
+
+    if (isAActive != aIsLive)
+        needsRepaint = true;
+
+    isAActive = aIsLive;
+
+    PlainValues waiting {};
+    SoundFields::recordToValues (aIsLive ? presetParamsB : presetParamsA, waiting);
+
+    for (size_t i = 0; i < waitingSound.size(); ++i)
+        waitingSound[i].store (waiting[i], std::memory_order_relaxed);
+
+    const auto alwaysTold = tell == Tell::all ? parameters.size() : tell == Tell::sound ? waitingSound.size() : 0;
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (i < alwaysTold || changed[i])
+            parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
+
+    parameterWrites.fetch_add (1, std::memory_order_release);
+    writingOnThisThread = previousWriter;
+}
+
+void OstinelAudioProcessor::readLiveParams() noexcept
+{
+    const auto writes = parameterWrites.load (std::memory_order_acquire);
+
+    if ((writes & 1u) != 0)
+        return;
+
+    std::array<float, 31> chosen;
+    const float* slotSound = nullptr;
+    const auto target = requestedSlot.load (std::memory_order_acquire);
+
+    if (target != noSlot && (target == slotA) != isAActive.load (std::memory_order_relaxed))
+    {
+        for (size_t i = 0; i < chosen.size(); ++i)
+            chosen[i] = waitingSound[i].load (std::memory_order_relaxed);
+
+        slotSound = chosen.data();
+    }
+
+    auto next = liveParams;
+    next.read (sampleRate, slotSound);
+
+    // Taken only if no write began meanwhile, so a block never mixes two slots' values.
+    std::atomic_thread_fence (std::memory_order_acquire);
+
+    if (parameterWrites.load (std::memory_order_relaxed) == writes)
+        liveParams = next;
+}
+
+void OstinelAudioProcessor::timerCallback()
+{
+    applyPendingSlotSwitch();
 }

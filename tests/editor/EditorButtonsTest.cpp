@@ -149,7 +149,7 @@ TEST_F (EditorButtonsTest, IconsFillTheirButtonsAndShrinkWhilePressed)
 
 TEST_F (EditorButtonsTest, IconsUseTheSchemesTextColour)
 {
-    setParam ("b", 1.0f);
+    switchSlot ("b", 1.0f);
     setParam ("mode", 4.0f);
 
     for (juce::Button* button : { (juce::Button*) &editor->resetButton, (juce::Button*) &editor->lockButton })
@@ -212,7 +212,7 @@ TEST_F (EditorButtonsTest, SaveButtonsShowOnlyTheLooksCaption)
     for (bool slotB : { false, true })
     {
         SCOPED_TRACE (slotB ? "slot B" : "slot A");
-        setParam (slotB ? "b" : "a", 1.0f);
+        switchSlot (slotB ? "b" : "a", 1.0f);
         auto& save = (slotB ? topBar().presetSelectorB : topBar().presetSelectorA).saveButton;
         ASSERT_TRUE (save.isVisible());
 

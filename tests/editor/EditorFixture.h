@@ -94,6 +94,28 @@ protected:
     float param (const juce::String& id) { return getParameter (processor.apvts, id); }
     void setParam (const juce::String& id, float value) { setParameter (processor.apvts, id, value); }
 
+    /** Changes "a" or "b" as a host does, then lets the message loop run until the processor's timer has
+        carried out the switch it asks for ("a" and "b" opposite, naming the live slot). */
+    void switchSlot (const juce::String& id, float value)
+    {
+        setParam (id, value);
+        waitForSwitch();
+    }
+
+    void waitForSwitch()
+    {
+        const auto settled = [this]
+        {
+            return param ("a") != param ("b") && processor.isAActive == (param ("a") != 0.0f);
+        };
+
+        for (int i = 0; i < 200 && ! settled(); ++i)
+            pumpMessages (10);
+
+        pumpMessages (10); // the asynchronous updates the last change queued
+        ASSERT_TRUE (settled());
+    }
+
     TopBar& topBar() { return editor->topBar; }
 
     OstinelAudioProcessor processor;

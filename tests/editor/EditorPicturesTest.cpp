@@ -62,7 +62,7 @@ TEST_F (EditorTest, PicturesOfTheWholeEditor)
         SCOPED_TRACE (p.name);
 
         setParam ("bypassAll", 0.0f);
-        setParam (p.slotB ? "b" : "a", 1.0f);
+        switchSlot (p.slotB ? "b" : "a", 1.0f);
         setParam ("mode", (float) p.mode);
         setParam ("bypassAll", p.bypassed ? 1.0f : 0.0f);
 

@@ -116,7 +116,7 @@ TEST_F (HoverHelpTest, AModeChangeShowsAtTheNextMoveOverAPlaceWithoutText)
 
 TEST_F (HoverHelpTest, LabelTakesTheSchemesTextColourAndTwoLinesOfFont)
 {
-    setParam ("b", 1.0f); // before the mode: switching slots brings slot B's mode along
+    switchSlot ("b", 1.0f); // before the mode: switching slots brings slot B's mode along
     setParam ("mode", 2.0f);
     editor->createComponentSnapshot (editor->getLocalBounds()); // paint recolours the label
 

@@ -113,7 +113,7 @@ TEST_F (SplitTestingTest, ClickingTheUnlitSideSwitchesSlotsAsOneGesturePlusOnePl
     EXPECT_FALSE (processor.isAActive.load());
     EXPECT_FALSE (showsA());
     EXPECT_FLOAT_EQ (param ("feedback"), 0.5f); // slot B still holds the defaults
-    EXPECT_EQ (host.events.joinIntoString (","), "b begin,a=0.0,b=1.0,b end");
+    EXPECT_EQ (host.events.joinIntoString (","), "b begin,b=1.0,b end,a=0.0");
 
     host.events.clear();
     click (topBar().aButton);
@@ -123,7 +123,7 @@ TEST_F (SplitTestingTest, ClickingTheUnlitSideSwitchesSlotsAsOneGesturePlusOnePl
     EXPECT_TRUE (processor.isAActive.load());
     EXPECT_TRUE (showsA());
     EXPECT_FLOAT_EQ (param ("feedback"), 0.8f);
-    EXPECT_EQ (host.events.joinIntoString (","), "a begin,b=0.0,a=1.0,a end");
+    EXPECT_EQ (host.events.joinIntoString (","), "a begin,a=1.0,a end,b=0.0");
 }
 
 TEST_F (SplitTestingTest, ClickingTheLitSideChangesNothingAndKeepsItLit)
@@ -139,26 +139,23 @@ TEST_F (SplitTestingTest, ClickingTheLitSideChangesNothingAndKeepsItLit)
     EXPECT_TRUE (host.events.isEmpty());
 }
 
-TEST_F (SplitTestingTest, OpeningWithBothOnKeepsAAndTellsTheHostBIsOff)
+TEST_F (SplitTestingTest, OpeningWhileASwitchWaitsCarriesItOutFirst)
 {
-    // The processor keeps the pair opposite; both on is only seen while a host's change is still on its
-    // way, so it is set here without telling anyone.
+    // The host has chosen A while B is live, and the switch has not been carried out yet: both are on.
     closeEditor();
-    setParam ("feedback", 0.3f);
-    setParam ("b", 1.0f); // B live with its own sound
-    setParam ("feedback", 0.6f);
-    processor.apvts.getParameter ("a")->setValue (1.0f);
+    setParam ("feedback", 0.3f); // slot A's sound
+    switchSlot ("b", 1.0f);
+    setParam ("feedback", 0.6f); // slot B's
+    setParam ("a", 1.0f);
+    ASSERT_EQ (param ("b"), 1.0f);
+    ASSERT_FALSE (processor.isAActive.load());
 
     HostRecorder host (processor);
-    openEditor();
+    editor.reset (dynamic_cast<OstinelAudioProcessorEditor*> (processor.createEditor()));
+    ASSERT_NE (editor, nullptr);
 
-    EXPECT_TRUE (aLit());
-    EXPECT_FALSE (bLit());
-    EXPECT_EQ (param ("b"), 0.0f);
+    expectLiveSlotShown (true);
     EXPECT_EQ (host.events.joinIntoString (","), "b=0.0");
-    EXPECT_TRUE (processor.isAActive.load());
-    EXPECT_TRUE (showsA());
-    expectOneBrowserShown();
 
     // Both sounds are where they belong.
     EXPECT_FLOAT_EQ (param ("feedback"), 0.3f);
@@ -166,16 +163,17 @@ TEST_F (SplitTestingTest, OpeningWithBothOnKeepsAAndTellsTheHostBIsOff)
     EXPECT_FLOAT_EQ (param ("feedback"), 0.6f);
 }
 
-TEST_F (SplitTestingTest, WithBothSidesOffTheLiveSlotsBrowserIsShown)
+TEST_F (SplitTestingTest, WhateverAAndBSayTheLiveSlotIsLitAndItsBrowserShown)
 {
-    // Opening with both off (left over from a host's change still on its way): nothing changes, and the
-    // live slot keeps its browser, so a preset picked there is filed under the slot whose sound it changes.
+    // "a" and "b" both off (set without telling anyone, so no switch is asked for): nothing changes, and
+    // the live slot keeps its button and its browser, so a preset picked there is filed under the slot
+    // whose sound it changes.
     closeEditor();
     processor.apvts.getParameter ("a")->setValue (0.0f);
     HostRecorder host (processor);
     openEditor();
 
-    EXPECT_FALSE (aLit());
+    EXPECT_TRUE (aLit());
     EXPECT_FALSE (bLit());
     EXPECT_TRUE (host.events.isEmpty());
     EXPECT_TRUE (processor.isAActive.load());
@@ -184,10 +182,12 @@ TEST_F (SplitTestingTest, WithBothSidesOffTheLiveSlotsBrowserIsShown)
 
     // The same with slot B live.
     closeEditor();
-    setParam ("b", 1.0f);
+    switchSlot ("b", 1.0f);
     processor.apvts.getParameter ("b")->setValue (0.0f);
     ASSERT_FALSE (processor.isAActive.load());
     openEditor();
+    EXPECT_FALSE (aLit());
+    EXPECT_TRUE (bLit());
     EXPECT_FALSE (showsA());
     expectOneBrowserShown();
 }
@@ -196,24 +196,24 @@ TEST_F (SplitTestingTest, HostSwitchingTheLitSideOffChoosesTheOtherSide)
 {
     setParam ("feedback", 0.8f);
 
-    setParam ("a", 0.0f);
+    switchSlot ("a", 0.0f);
     expectLiveSlotShown (false);
     EXPECT_FLOAT_EQ (param ("feedback"), 0.5f);
 
-    setParam ("b", 0.0f);
+    switchSlot ("b", 0.0f);
     expectLiveSlotShown (true);
     EXPECT_FLOAT_EQ (param ("feedback"), 0.8f);
 }
 
 TEST_F (SplitTestingTest, HostSwitchingTheOtherSideOnActsLikeAClick)
 {
-    setParam ("b", 1.0f);
+    switchSlot ("b", 1.0f);
     EXPECT_FALSE (aLit());
     EXPECT_TRUE (bLit());
     EXPECT_EQ (param ("a"), 0.0f);
     EXPECT_FALSE (showsA());
 
-    setParam ("a", 1.0f);
+    switchSlot ("a", 1.0f);
     EXPECT_TRUE (aLit());
     EXPECT_FALSE (bLit());
     EXPECT_EQ (param ("b"), 0.0f);
@@ -225,7 +225,7 @@ TEST_F (SplitTestingTest, AutomationFromAnotherThreadReachesTheButtonsOnTheMessa
 {
     std::thread host ([this] { setParam ("b", 1.0f); });
     host.join();
-    pumpMessages (100);
+    waitForSwitch();
 
     EXPECT_TRUE (bLit());
     EXPECT_FALSE (aLit());

@@ -264,6 +264,62 @@ TEST_P (HostedPlugin, SwitchingSlotsFromTheHostLosesNoSound)
     EXPECT_NEAR (findParameter (*third, "A")->getValue(), 0.0f, 1.0e-4f);
 }
 
+TEST_P (HostedPlugin, AfterAnAutomatedSwitchTheHostReadsWhatThePluginHolds)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (testSampleRate, testBlockSize);
+
+    auto& a = *findParameter (*instance, "A");
+    auto& b = *findParameter (*instance, "B");
+    auto& feedback = *findParameter (*instance, "Feedback");
+    auto& mode = *findParameter (*instance, "Mode");
+
+    // Slot A's sound; slot B waits with the defaults.
+    feedback.setValueNotifyingHost (0.9f);
+    mode.setValueNotifyingHost (0.5f);
+    runOneBlock (*instance);
+
+    // The host's automation sends each switch with a block; the plug-in carries it out on its message
+    // thread and tells the host, which LV2 hears of with the next block.
+    const auto automate = [&instance] (juce::AudioProcessorParameter& param, float value,
+                                       juce::AudioProcessorParameter& other)
+    {
+        param.setValueNotifyingHost (value);
+
+        for (int i = 0; i < 200 && other.getValue() == value; ++i)
+        {
+            runOneBlock (*instance);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        runOneBlock (*instance);
+    };
+
+    automate (b, 1.0f, a);
+    EXPECT_EQ (a.getValue(), 0.0f);
+    EXPECT_EQ (b.getValue(), 1.0f);
+    EXPECT_NEAR (feedback.getValue(), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (mode.getValue(), 0.0f, 1.0e-4f);
+
+    automate (a, 1.0f, b);
+    EXPECT_EQ (a.getValue(), 1.0f);
+    EXPECT_EQ (b.getValue(), 0.0f);
+    EXPECT_NEAR (feedback.getValue(), 0.9f, 1.0e-4f);
+    EXPECT_NEAR (mode.getValue(), 0.5f, 1.0e-4f);
+
+    // A save now holds what the host reads.
+    const auto state = saveStateOf (*instance);
+    auto reloaded = createInstance();
+    ASSERT_NE (reloaded, nullptr);
+    reloaded->prepareToPlay (testSampleRate, testBlockSize);
+    reloaded->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*reloaded);
+    EXPECT_EQ (findParameter (*reloaded, "A")->getValue(), 1.0f);
+    EXPECT_EQ (findParameter (*reloaded, "B")->getValue(), 0.0f);
+    EXPECT_NEAR (findParameter (*reloaded, "Feedback")->getValue(), 0.9f, 1.0e-4f);
+}
+
 TEST_P (HostedPlugin, RestoredSwitchesReadBackExactlyAsStored)
 {
     const char* switches[] { "ms", "nrm", "dot", "PiPo", "Mono", "Feedback Filter", "Post Distortion" };

@@ -69,9 +69,9 @@ TEST_F (TimeModeButtonsTest, ClickingAnUnlitButtonSwitchesItsModeOnAndTheOthersO
     EXPECT_EQ (reported, std::vector<int> { 2 });
     // The clicked button has flipped itself; nothing else has changed yet.
     EXPECT_EQ (litWhenReported, std::vector<std::string> { "1010" });
-    // One gesture for the clicked mode; plain changes, without gestures, for the other three. They run
-    // inside the clicked mode's change, before the host hears of it.
-    EXPECT_EQ (host.events, (std::vector<std::string> { "begin trip", "ms=0", "nrm=0", "dot=0", "trip=1", "end trip" }));
+    // One gesture for the clicked mode; plain changes, without gestures, for the other three, made once
+    // the clicked mode's change has been told, so that no parameter is set inside another's change.
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin trip", "trip=1", "end trip", "ms=0", "nrm=0", "dot=0" }));
 }
 
 TEST_F (TimeModeButtonsTest, ClickingTheLitButtonChangesNothing)
@@ -130,10 +130,23 @@ TEST_F (TimeModeButtonsTest, HostSwitchingAnotherModeOnActsLikeAClick)
     build();
     reported.clear();
 
+    // On the message thread the button follows at once; the other modes go off right after the change.
+    HostRecorder host (processor);
     setParameter (processor.apvts, "dot", 1.0f);
     EXPECT_EQ (reported, std::vector<int> { 3 });
+    EXPECT_EQ (lit(), "1001");
+    EXPECT_EQ (host.events, std::vector<std::string> { "dot=1" });
+    pumpMessages();
     EXPECT_EQ (lit(), "0001");
     EXPECT_EQ (parameters(), "0001");
+    EXPECT_EQ (host.events, (std::vector<std::string> { "dot=1", "ms=0", "nrm=0", "trip=0" }));
+
+    // Switched off again before that: the others stay as they are.
+    setParameter (processor.apvts, "trip", 1.0f);
+    setParameter (processor.apvts, "trip", 0.0f);
+    pumpMessages();
+    EXPECT_EQ (parameters(), "0001");
+    reported = { 3 };
 
     // The same from the host's own thread: it arrives through the message loop.
     setParameterFromAnotherThread (processor.apvts, "nrm", 1.0f);

@@ -50,8 +50,7 @@ TEST_P (HostStateRoundTrip, FreshInstanceGetsEverythingBack)
 
     if (bLive)
     {
-        setParameter (source.apvts, "b", 1.0f);
-        setParameter (source.apvts, "a", 0.0f);
+        setSwitch (source, "b", 1.0f);
         setLive (source, distinctRecord (2)); // B live, edited; A waits with record 0
     }
     ASSERT_EQ (source.isAActive.load(), ! bLive);
@@ -88,7 +87,7 @@ TEST_P (HostStateRoundTrip, FreshInstanceGetsEverythingBack)
     EXPECT_EQ (again, block);
 
     // Switching back brings the waiting slot to life in the restored instance too.
-    setParameter (restored.apvts, bLive ? "a" : "b", 1.0f);
+    setSwitch (restored, bLive ? "a" : "b", 1.0f);
     expectLiveEquals (restored, bLive ? distinctRecord (0) : distinctRecord (1), "after switching");
 }
 
@@ -145,8 +144,8 @@ TEST (HostState, MissingAttributesTakeTheirDefaults)
     expected.timeMs = 0.5f; // a missing "preset_timeMs" has always meant 0.5
     expectRecordEquals (p.presetParamsB, expected, "waiting slot");
     EXPECT_NEAR (live (p, "tape"), 0.25f, 1e-6f);
-    // JUCE's restore gives parameters missing from the stored tree their defaults.
-    EXPECT_NEAR (live (p, "feedback"), 0.5f, 1e-6f);
+    // A parameter missing from the stored tree keeps its value.
+    EXPECT_NEAR (live (p, "feedback"), 0.9f, 1e-6f);
 
     const auto s = Snapshot::of (p);
     EXPECT_EQ (s.nameA, "-init-");
@@ -230,10 +229,40 @@ TEST (HostState, NonFiniteStoredValuesNeverReachTheParameters)
     restoreState (p, blockFromXml (xml));
     expectLiveEquals (p, defaultRecord(), "live after restore");
 
-    setParameter (p.apvts, "b", 1.0f);
+    setSwitch (p, "b", 1.0f);
     for (const auto& f : recordFields())
         EXPECT_TRUE (std::isfinite (live (p, f.id))) << f.id;
     expectLiveEquals (p, defaultRecord(), "live after switching");
+}
+
+TEST (HostState, ParametersLeftOutOrUnreadableKeepTheirValuesAndTheNextSaveHoldsEveryValue)
+{
+    OstinelAudioProcessor p;
+    setLive (p, distinctRecord (3));
+    setParameter (p.apvts, "bypassAll", 1.0f);
+
+    // Only the tape is restored: feedback's value is no number, lowCut has none, the rest are left out.
+    restoreState (p, blockFromXml (R"(<Params><PARAM id="tape" value="0.5"/><PARAM id="feedback" value="nan"/>)"
+                                   R"(<PARAM id="lowCut"/></Params>)"));
+
+    auto expected = distinctRecord (3);
+    expected.tape = 0.5f;
+    expectLiveEquals (p, expected, "live");
+    EXPECT_EQ (live (p, "bypassAll"), 1.0f);
+    EXPECT_TRUE (p.isAActive);
+
+    const auto block = saveState (p);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    juce::StringArray ids;
+    for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        ids.add (child->getStringAttribute ("id"));
+        EXPECT_TRUE (child->hasAttribute ("value")) << ids.strings.getLast();
+    }
+    EXPECT_EQ (ids.size(), 34);
+    EXPECT_NEAR (xml->getChildByAttribute ("id", "feedback")->getDoubleAttribute ("value"), expected.feedback, 1e-6);
 }
 
 TEST (HostState, NeitherSlotOnRestoresWithBLive)
@@ -251,7 +280,7 @@ TEST (HostState, OutcomeDoesNotDependOnChildOrderOrMissingSwitches)
     // Saved with B live: feedback 0.8 is live, slot A waits with feedback 0.3.
     OstinelAudioProcessor source;
     setParameter (source.apvts, "feedback", 0.3f);
-    setParameter (source.apvts, "b", 1.0f);
+    setSwitch (source, "b", 1.0f);
     setParameter (source.apvts, "feedback", 0.8f);
     const auto saved = saveState (source);
 
@@ -317,7 +346,7 @@ TEST (HostState, OutcomeDoesNotDependOnChildOrderOrMissingSwitches)
         setParameter (target.apvts, "feedback", 0.1f);
         target.presetParamsB = distinctRecord (1);
         if (c.restoredWhileBLive)
-            setParameter (target.apvts, "b", 1.0f);
+            setSwitch (target, "b", 1.0f);
 
         restoreState (target, block);
 
@@ -346,7 +375,7 @@ TEST (HostState, RestoredSwitchesHoldExactlyTheStoredValue)
     {
         SCOPED_TRACE (storedOn ? "stored on" : "stored off");
         OstinelAudioProcessor source;
-        setParameter (source.apvts, storedOn ? "a" : "b", 1.0f);
+        setSwitch (source, storedOn ? "a" : "b", 1.0f);
         for (const auto* id : switches)
             if (juce::String (id) != "a" && juce::String (id) != "b")
                 setParameter (source.apvts, id, storedOn ? 1.0f : 0.0f);

@@ -13,8 +13,7 @@ TEST (Randomizer, ValuesStayInRangeAndOthersAreUntouched)
 
     // B live with its own dry/wet, bypass on, both records distinct.
     p.presetParamsB = distinctRecord (1);
-    setParameter (p.apvts, "b", 1.0f);
-    setParameter (p.apvts, "a", 0.0f);
+    setSwitch (p, "b", 1.0f);
     setParameter (p.apvts, "dry", 0.3f);
     setParameter (p.apvts, "wet", 0.7f);
     setParameter (p.apvts, "bypassAll", 1.0f);

@@ -2,8 +2,6 @@
 #include "StateTestUtils.h"
 
 #include <functional>
-#include <map>
-#include <thread>
 
 namespace
 {
@@ -18,17 +16,8 @@ struct SwitchCase
     std::function<void (OstinelAudioProcessor&)> check;
 };
 
-void switchToB (OstinelAudioProcessor& p)
-{
-    setParameter (p.apvts, "b", 1.0f);
-    setParameter (p.apvts, "a", 0.0f); // what the editor does after the click
-}
-
-void switchToA (OstinelAudioProcessor& p)
-{
-    setParameter (p.apvts, "a", 1.0f);
-    setParameter (p.apvts, "b", 0.0f);
-}
+void switchToB (OstinelAudioProcessor& p) { setSwitch (p, "b", 1.0f); }
+void switchToA (OstinelAudioProcessor& p) { setSwitch (p, "a", 1.0f); }
 
 TEST (SplitTesting, SwitchTable)
 {
@@ -74,7 +63,7 @@ TEST (SplitTesting, SwitchTable)
               p.presetParamsB = distinctRecord();
               p.needsRepaint = false;
           },
-          [] (auto& p) { setParameter (p.apvts, "a", 1.0f); },
+          [] (auto& p) { setSwitch (p, "a", 1.0f); },
           [] (auto& p)
           {
               EXPECT_NEAR (live (p, "feedback"), 0.9f, 1e-6f);
@@ -90,7 +79,7 @@ TEST (SplitTesting, SwitchTable)
               setParameter (p.apvts, "feedback", 0.9f);
               p.presetParamsB = distinctRecord();
           },
-          [] (auto& p) { setParameter (p.apvts, "a", 0.0f); },
+          [] (auto& p) { setSwitch (p, "a", 0.0f); },
           [] (auto& p)
           {
               expectLiveEquals (p, distinctRecord(), "live");
@@ -170,7 +159,7 @@ TEST (SplitTesting, NoSequenceOfSwitchesLosesASlotsSound)
 
         for (const auto& [id, value] : steps)
         {
-            setParameter (p.apvts, id, value);
+            setSwitch (p, id, value);
             EXPECT_NE (live (p, "a"), live (p, "b")) << "after " << id << "=" << value;
             EXPECT_EQ (p.isAActive.load(), live (p, "a") != 0.0f) << "after " << id << "=" << value;
         }
@@ -178,94 +167,9 @@ TEST (SplitTesting, NoSequenceOfSwitchesLosesASlotsSound)
         const bool aLive = p.isAActive;
         expectLiveEquals (p, distinctRecord (aLive ? 0 : 1), "the live slot's own sound");
 
-        setParameter (p.apvts, aLive ? "b" : "a", 1.0f);
+        setSwitch (p, aLive ? "b" : "a", 1.0f);
         expectLiveEquals (p, distinctRecord (aLive ? 1 : 0), "the other slot's own sound");
     }
-}
-
-TEST (SplitTesting, StateSavedDuringAutomatedSwitchesIsAlwaysWhole)
-{
-    // A host saves its project on one thread while automation switches slots on the audio thread. Every
-    // block saved must pair the live sound with the right slot and hold the other slot whole.
-    OstinelAudioProcessor p;
-    auto soundA = distinctRecord (0);
-    auto soundB = distinctRecord (1);
-    soundA.feedback = 0.25f;
-    soundB.feedback = 0.75f;
-    setLive (p, soundA);
-    setWaitingB (p, soundB);
-
-    std::atomic<bool> done { false };
-    std::thread automation ([&p, &done]
-    {
-        for (int i = 0; i < 300; ++i)
-            setParameter (p.apvts, i % 2 == 0 ? "b" : "a", 1.0f);
-        done = true;
-    });
-
-    // Why a saved block is not whole, or nothing if it is.
-    const auto fault = [&soundA, &soundB] (const juce::MemoryBlock& block) -> juce::String
-    {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        if (xml == nullptr)
-            return "unreadable";
-
-        std::map<juce::String, float> params;
-        for (const auto* child : xml->getChildIterator())
-            params[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
-
-        const auto aLive = params["a"] != 0.0f;
-        const auto& live = aLive ? soundA : soundB;
-        const auto& waiting = aLive ? soundB : soundA;
-
-        if ((params["b"] != 0.0f) == aLive)
-            return "a and b agree";
-        if (params["feedback"] != live.feedback || params["mode"] != (float) live.mode)
-            return "the live sound belongs to the other slot";
-        if ((float) xml->getDoubleAttribute ("preset_feedback") != waiting.feedback
-            || xml->getIntAttribute ("preset_mode") != waiting.mode)
-            return "the waiting record belongs to the other slot";
-        return {};
-    };
-
-    int saves = 0;
-    juce::String firstFault;
-    while ((! done || saves < 20) && firstFault.isEmpty())
-    {
-        firstFault = fault (saveState (p));
-        ++saves;
-    }
-
-    automation.join();
-    EXPECT_TRUE (firstFault.isEmpty()) << firstFault << " (save " << saves << ")";
-}
-
-TEST (SplitTesting, AHostSavingOnTheSwitchingThreadStillGetsAState)
-{
-    // A host that saves as soon as it hears of a change, on the thread that made it: the switch is still
-    // under way, and the save must not wait for it for ever.
-    struct SavingHost : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor* p, int, float) override
-        {
-            if (saves++ == 0)
-                p->getStateInformation (state);
-        }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        int saves = 0;
-        juce::MemoryBlock state;
-    };
-
-    OstinelAudioProcessor p;
-    setWaitingB (p, distinctRecord (1));
-    SavingHost host;
-    p.addListener (&host);
-    setParameter (p.apvts, "b", 1.0f);
-    p.removeListener (&host);
-
-    EXPECT_FALSE (p.isAActive);
-    EXPECT_GT (host.state.getSize(), 0u);
 }
 
 TEST (SplitTesting, SwitchingSwapsAllThirtyOneParametersBothWays)

@@ -139,7 +139,7 @@ TEST_F (StateCorruption, BitFlipsNeverCrashOrLetBadValuesIn)
         expectSane (target);
 
         // Whatever was accepted must also survive a switch of slots.
-        setParameter (target.apvts, target.isAActive ? "b" : "a", 1.0f);
+        setSwitch (target, target.isAActive ? "b" : "a", 1.0f);
         expectSane (target);
     }
 }
@@ -248,7 +248,7 @@ TEST_F (StateCorruption, NonNumericTextGivesJucesReadingAndStaysInRange)
     EXPECT_EQ (target.presetParamsA.diffQuality, 0);
     EXPECT_EQ (Snapshot::of (target).idA, 0);
 
-    setParameter (target.apvts, "a", 1.0f);
+    setSwitch (target, "a", 1.0f);
     expectSane (target);
     EXPECT_EQ (live (target, "diffQuality"), 1.0f);
 }

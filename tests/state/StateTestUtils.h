@@ -137,13 +137,21 @@ inline void setLive (OstinelAudioProcessor& p, const Record& r)
         setParameter (p.apvts, f.id, fieldValue (r, f));
 }
 
+/** Changes "a" or "b" as a host does, then carries out the switch it asks for, as the message thread
+    does next. */
+inline void setSwitch (OstinelAudioProcessor& p, const char* id, float value)
+{
+    setParameter (p.apvts, id, value);
+    p.applyPendingSlotSwitch();
+}
+
 /** Leaves a record waiting in slot B while A stays live with its own sound, the way a user gets there:
     switch to B, set B's sound, switch back. */
 inline void setWaitingB (OstinelAudioProcessor& p, const Record& r)
 {
-    setParameter (p.apvts, "b", 1.0f);
+    setSwitch (p, "b", 1.0f);
     setLive (p, r);
-    setParameter (p.apvts, "a", 1.0f);
+    setSwitch (p, "a", 1.0f);
 }
 
 /** Parameter values can differ from the value set by the rounding of the range conversions. */
@@ -165,6 +173,15 @@ inline void expectRecordEquals (const Record& actual, const Record& expected, co
     for (const auto& f : recordFields())
         EXPECT_NEAR (fieldValue (actual, f), fieldValue (expected, f), tolerance (f.id, fieldValue (expected, f)))
             << f.id;
+}
+
+/** Whether two records hold the same values, up to the rounding of the range conversions. */
+inline bool recordsNear (const Record& actual, const Record& expected)
+{
+    for (const auto& f : recordFields())
+        if (std::abs (fieldValue (actual, f) - fieldValue (expected, f)) > tolerance (f.id, fieldValue (expected, f)))
+            return false;
+    return true;
 }
 
 inline bool recordsIdentical (const Record& a, const Record& b)

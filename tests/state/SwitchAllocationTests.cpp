@@ -1,6 +1,6 @@
-// A host that automates "a" or "b" runs the whole slot switch on its audio thread, so the switch must not
-// allocate. The global allocation functions of this test program count the calls made on the thread that
-// is being watched.
+// A host automates "a" or "b" on its audio thread, and the blocks after it play the chosen slot before
+// the message thread carries the switch out: none of that may allocate. The global allocation functions
+// of this test program count the calls made on the thread that is being watched.
 #include "StateTestUtils.h"
 
 #include <cstdlib>
@@ -52,12 +52,13 @@ namespace
 using namespace tavrel::test;
 using namespace tavrel::test::state;
 
-/** Flips one parameter as a host's automation does, counting the allocations it causes. */
-int allocationsWhileSetting (juce::RangedAudioParameter& param, float normalised)
+/** Counts the allocations fn makes on this thread. */
+template <typename Fn>
+int allocationsDuring (Fn&& fn)
 {
     allocations = 0;
     watching = true;
-    param.setValueNotifyingHost (normalised);
+    fn();
     watching = false;
     return allocations;
 }
@@ -66,27 +67,31 @@ TEST (SplitTestingAllocation, AutomatedSwitchAllocatesNothing)
 {
     OstinelAudioProcessor p;
     setLive (p, distinctRecord (0));
-    p.presetParamsB = distinctRecord (1);
+    setWaitingB (p, distinctRecord (1));
 
-    auto& a = *p.apvts.getParameter ("a");
-    auto& b = *p.apvts.getParameter ("b");
+    TestPlayHead playHead;
+    p.setPlayHead (&playHead);
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
 
     // The counter itself must see what it is meant to see.
-    allocations = 0;
-    watching = true;
-    int* volatile probe = new int (3); // volatile: the pair may not be optimised away
-    delete probe;
-    watching = false;
-    ASSERT_EQ (allocations, 1);
+    ASSERT_EQ (allocationsDuring ([] { int* volatile probe = new int (3); delete probe; }), 1);
 
-    EXPECT_EQ (allocationsWhileSetting (b, 1.0f), 0);
-    EXPECT_FALSE (p.isAActive);
-    expectLiveEquals (p, distinctRecord (1), "B live");
-    EXPECT_EQ (allocationsWhileSetting (a, 0.0f), 0);
+    for (const auto* id : { "b", "a" })
+    {
+        SCOPED_TRACE (id);
+        auto& param = *p.apvts.getParameter (id);
 
-    EXPECT_EQ (allocationsWhileSetting (a, 1.0f), 0);
-    EXPECT_TRUE (p.isAActive);
-    expectLiveEquals (p, distinctRecord (0), "A live");
-    EXPECT_EQ (allocationsWhileSetting (b, 0.0f), 0);
+        EXPECT_EQ (allocationsDuring ([&param] { param.setValueNotifyingHost (1.0f); }), 0);
+        EXPECT_EQ (allocationsDuring ([&] { buffer.clear(); p.processBlock (buffer, midi); }), 0);
+        EXPECT_FLOAT_EQ (p.liveParams.feedback, distinctRecord (*id == 'b' ? 1 : 0).feedback);
+
+        p.applyPendingSlotSwitch();
+        EXPECT_EQ (p.isAActive.load(), *id == 'a');
+        expectLiveEquals (p, distinctRecord (*id == 'b' ? 1 : 0), "live");
+    }
+
+    p.setPlayHead (nullptr);
 }
 } // namespace

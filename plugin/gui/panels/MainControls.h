@@ -20,7 +20,7 @@ public:
         can only switch a mode on, and a mode switched on (by anyone) switches the other three off and
         is reported first to onModeChange with its index (0 "ms", 1 "nrm", 2 "trip", 3 "dot").
         The buttons must outlive this object. */
-    class TimeModeButtonsAttachments
+    class TimeModeButtonsAttachments : private juce::AsyncUpdater
     {
     public:
         TimeModeButtonsAttachments (OstinelAudioProcessor& processor,
@@ -31,10 +31,17 @@ public:
         /** Also takes the click handlers off the buttons, which may outlive the group. */
         ~TimeModeButtonsAttachments();
 
-        /** Brings the buttons and the other three parameters in line with one mode's new state. */
+        /** Brings the buttons in line with one mode's new state; a mode switched on has the other three
+            parameters switched off right after, outside the change that is still being told (see
+            switchOthersOff). */
         void changeCallback (bool on, int index);
 
     private:
+        /** Switches off every mode but the one last switched on. Runs after the change that switched it
+            on has been told to everyone: JUCE holds that parameter's lock meanwhile, and a host drops
+            what a plug-in changes while its own change is applied. */
+        void handleAsyncUpdate() override;
+
         OstinelAudioProcessor& processor;
         std::function<void (int)> onModeChange;
 
@@ -44,6 +51,8 @@ public:
         juce::ToggleButton* dotButton;
 
         juce::ParameterAttachment msAttachment, nrmAttachment, tripAttachment, dotAttachment;
+
+        int modeSwitchedOn = -1;
 
         JUCE_DECLARE_NON_COPYABLE (TimeModeButtonsAttachments)
     };

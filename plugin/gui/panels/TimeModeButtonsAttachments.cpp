@@ -34,10 +34,11 @@ MainControls::TimeModeButtonsAttachments::TimeModeButtonsAttachments (OstinelAud
     jassert (onModeChange != nullptr);
 
     // The first mode found on switches the others off before their own updates run.
-    msAttachment.sendInitialUpdate();
-    nrmAttachment.sendInitialUpdate();
-    tripAttachment.sendInitialUpdate();
-    dotAttachment.sendInitialUpdate();
+    for (auto* attachment : { &msAttachment, &nrmAttachment, &tripAttachment, &dotAttachment })
+    {
+        attachment->sendInitialUpdate();
+        handleUpdateNowIfNeeded();
+    }
 
     const std::pair<juce::ToggleButton*, juce::ParameterAttachment*> buttons[] = {
         { msButton, &msAttachment }, { nrmButton, &nrmAttachment },
@@ -48,12 +49,17 @@ MainControls::TimeModeButtonsAttachments::TimeModeButtonsAttachments (OstinelAud
     {
         // The button has already flipped itself: a click can only switch a mode on; the lit
         // button just stays lit and nothing reaches the host.
-        button->onClick = [button = button, attachment = attachment]
+        button->onClick = [this, button = button, attachment = attachment]
         {
             if (button->getToggleState())
+            {
                 attachment->setValueAsCompleteGesture (1.0f);
+                handleUpdateNowIfNeeded();
+            }
             else
+            {
                 button->setToggleState (true, juce::dontSendNotification);
+            }
         };
     }
 }
@@ -71,11 +77,6 @@ void MainControls::TimeModeButtonsAttachments::changeCallback (bool on, int inde
     if (on && onModeChange != nullptr)
         onModeChange (index);
 
-    juce::RangedAudioParameter* parameters[4];
-
-    for (int i = 0; i < 4; ++i)
-        parameters[i] = &getTimeModeParameter (processor, i);
-
     juce::ToggleButton* const buttons[] = { msButton, nrmButton, tripButton, dotButton };
     const auto changed = juce::isPositiveAndBelow (index, 4) ? index : 0;
 
@@ -84,13 +85,24 @@ void MainControls::TimeModeButtonsAttachments::changeCallback (bool on, int inde
     if (! on)
         return;
 
+    modeSwitchedOn = changed;
+    triggerAsyncUpdate();
+}
+
+void MainControls::TimeModeButtonsAttachments::handleAsyncUpdate()
+{
+    // A mode switched off again meanwhile leaves the others as they are.
+    if (! juce::isPositiveAndBelow (modeSwitchedOn, 4) || getTimeModeParameter (processor, modeSwitchedOn).getValue() == 0.0f)
+        return;
+
     // Plain value changes, told to the parameter's listeners and the host, with no gesture.
     for (int i = 0; i < 4; ++i)
     {
-        if (i == changed)
+        if (i == modeSwitchedOn)
             continue;
 
-        parameters[i]->setValue (0.0f);
-        parameters[i]->sendValueChangedMessageToListeners (0.0f);
+        auto& parameter = getTimeModeParameter (processor, i);
+        parameter.setValue (0.0f);
+        parameter.sendValueChangedMessageToListeners (0.0f);
     }
 }

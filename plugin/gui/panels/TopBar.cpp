@@ -33,11 +33,10 @@ TopBar::TopBar (OstinelAudioProcessor& p)
       presetSelectorB (pluginName, p.apvts, paramIds, p.presetNameB, p.presetPathB, p.presetIdB,
                        pluginVersion, [&p] { p.flushRequested = true; }, presetAttributePrefix),
       splitTestingAttachments (p, &aButton, &bButton,
-                               [this] (bool on, bool isA)
+                               [this] (bool, bool)
                                {
-                                   // Switching a side on makes that slot live. When a side goes off the
-                                   // processor has already chosen the live slot.
-                                   showPresetSelector (on ? isA : processor.isAActive.load());
+                                   // The live slot's browser, as the lit button shows.
+                                   showPresetSelector (processor.isAActive);
                                })
 {
     aButton.setComponentID ("A");
@@ -223,29 +222,23 @@ TopBar::SplitTestingAttachmetns::SplitTestingAttachmetns (OstinelAudioProcessor&
 
 void TopBar::SplitTestingAttachmetns::handleClick (juce::ToggleButton& button, juce::ParameterAttachment& attachment)
 {
-    // The button has already flipped itself: only switching a side on means anything.
+    // The button has already flipped itself: only switching a side on means anything. The processor then
+    // carries the switch out at once, outside the parameter's own notification.
     if (button.getToggleState())
+    {
         attachment.setValueAsCompleteGesture (1.0f);
-    else
-        button.setToggleState (true, juce::dontSendNotification);
+        processor.applyPendingSlotSwitch();
+    }
+
+    changeCallback (true, &button == aButton);
 }
 
-void TopBar::SplitTestingAttachmetns::changeCallback (bool on, bool isA)
+void TopBar::SplitTestingAttachmetns::changeCallback (bool, bool)
 {
-    auto* changedButton = isA ? aButton : bButton;
-
-    if (! on)
-    {
-        changedButton->setToggleState (false, juce::dontSendNotification);
-        return;
-    }
-
-    changedButton->setToggleState (true, juce::dontSendNotification);
-
-    // The processor has normally switched the other side off already; the host hears of it once.
-    if (auto* other = processor.apvts.getParameter (isA ? "b" : "a"); other != nullptr && other->getValue() != 0.0f)
-    {
-        other->setValue (0.0f);
-        other->sendValueChangedMessageToListeners (0.0f);
-    }
+    // The lit button is the live slot's. "a" and "b" say the same once the processor has carried out the
+    // switch they asked for; it also switches the other side off, so nothing is set from here (this runs
+    // inside the parameter's notification).
+    const bool aLive = processor.isAActive;
+    aButton->setToggleState (aLive, juce::dontSendNotification);
+    bButton->setToggleState (! aLive, juce::dontSendNotification);
 }

@@ -14,7 +14,8 @@ class TopBar : public juce::Component
 {
 public:
     /** Binds the "A" and "B" buttons to the parameters "a" and "b" as a radio pair: a click can only
-        switch a side on, and switching one side on switches the other parameter off. */
+        switch a side on, which the processor carries out (switching the other side off), and the lit
+        button is always the live slot's. */
     class SplitTestingAttachmetns
     {
     public:
@@ -22,7 +23,7 @@ public:
         SplitTestingAttachmetns (OstinelAudioProcessor& processor, juce::ToggleButton* a, juce::ToggleButton* b,
                                  std::function<void (bool, bool)> onChange);
 
-        /** Brings the buttons and the other side's parameter in line with one side's new state. */
+        /** Lights the live slot's button and darkens the other; runs after every change of "a" or "b". */
         void changeCallback (bool on, bool isA);
 
     private:
