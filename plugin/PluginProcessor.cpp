@@ -15,17 +15,17 @@ OstinelAudioProcessor::OstinelAudioProcessor()
     jassert (all.size() == numParameters);
 
     for (int i = 0; i < numParameters; ++i)
+    {
         parameters[(size_t) i] = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
+        treeValues[(size_t) i] = apvts.getRawParameterValue (parameters[(size_t) i]->paramID);
+    }
 
     // The slots' records list the sound parameters in the same order, first.
     for (int i = 0; i < getSoundParameterIDs().size(); ++i)
         jassert (parameters[(size_t) i]->paramID == getSoundParameterIDs()[i]);
 
     // Both slots hold the defaults; the audio thread's copy of the waiting one starts the same.
-    {
-        const juce::ScopedLock sl (slotLock);
-        writeParameters (currentValues(), true, Tell::changed);
-    }
+    publishWaitingSound();
 
     // The snapshot finds its parameters by name here, so that no block has to.
     liveParams.bind (apvts);

@@ -134,14 +134,38 @@ private:
     /** The value every parameter holds now, in its own units, in parameter order. */
     PlainValues currentValues() const;
 
-    /** Which parameters writeParameters tells everyone of, besides those it changed. */
+    /** Which parameters are announced after a write, besides those it changed. */
     enum class Tell { changed, sound, all };
+    using Announcements = std::array<bool, numParameters>;
 
-    /** Sets every parameter to its value in values ("a" and "b" to name the live slot), settles which slot
-        is live and publishes the waiting slot's sound, and only then tells everyone (the host, the tree,
-        the editor) of each change. A host that saves from inside one of these notifications therefore
-        finds the whole change made. Call it with slotLock held. */
-    void writeParameters (const PlainValues& values, bool aIsLive, Tell tell);
+    /** Marks one write of the parameters as a whole (a switch or a restore), from before its first value is
+        set until after its last announcement: the audio thread keeps its values meanwhile, and changes of
+        "a" and "b" made on this thread are the write's own, not requests. */
+    class WriteScope
+    {
+    public:
+        explicit WriteScope (OstinelAudioProcessor& processor);
+        ~WriteScope();
+
+    private:
+        OstinelAudioProcessor& processor;
+        const OstinelAudioProcessor* const previousWriter;
+
+        JUCE_DECLARE_NON_COPYABLE (WriteScope)
+    };
+
+    /** Sets every parameter to its value in values ("a" and "b" to name the live slot) without telling
+        anyone, settles which slot is live and publishes the waiting slot's sound. Returns the parameters
+        to announce. Call it with slotLock held, inside a WriteScope. */
+    Announcements setParametersQuietly (const PlainValues& values, bool aIsLive, Tell tell);
+
+    /** Tells everyone (the host, the tree, the editor) of the parameters a write set. Call it after
+        releasing slotLock, inside the same WriteScope: a host may save from inside a notification, and the
+        save finds the whole write made. */
+    void announce (const Announcements& which);
+
+    /** The audio thread's copy of the waiting slot's sound. */
+    void publishWaitingSound() noexcept;
 
     /** Reads the block's parameter values for the engine. While a switch waits to be carried out, the
         chosen slot's sound is read from its record, so the switch is heard from the next block whether
@@ -157,17 +181,20 @@ private:
     // the sound there could deadlock against a thread changing the other one.
     std::atomic<int> requestedSlot { noSlot };
 
-    // Taken by what changes or reads the slots as a whole: a switch, a state save and a restore. Never on
-    // the audio thread, nor by parameterChanged.
+    // Taken by what changes or reads the slots as a whole: a switch, a state save and a restore, each for
+    // a short while that takes no parameter's lock. Never on the audio thread, nor by parameterChanged.
     juce::CriticalSection slotLock;
 
-    // Odd while writeParameters is under way; the audio thread then keeps the values it has.
-    std::atomic<std::uint32_t> parameterWrites { 0 };
+    // The writes under way in the low 32 bits, and a count that every write's start and end raise above
+    // them: the audio thread keeps its values while a write is under way, and drops what it read if the
+    // whole word moved meanwhile.
+    std::atomic<std::uint64_t> parameterWrites { 0 };
 
     // The waiting slot's 31 sound values, which the audio thread plays while a switch to it waits.
     std::array<std::atomic<float>, 31> waitingSound {};
 
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
+    std::array<std::atomic<float>*, numParameters> treeValues {}; // what the tree and the engine last heard
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstinelAudioProcessor)
 };

@@ -225,6 +225,9 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         readField (*xml, waitingSlotAttribute (id), field, missing, fallback);
     }, restored, missingDefaults, parameterDefaults);
 
+    const WriteScope scope (*this);
+    Announcements announcements {};
+
     {
         const juce::ScopedLock sl (slotLock);
 
@@ -244,8 +247,10 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         (aIsLive ? presetParamsB : presetParamsA) = restored;
 
         // Every parameter is left at exactly the value restored, and the host hears of each.
-        writeParameters (values, aIsLive, Tell::all);
+        announcements = setParametersQuietly (values, aIsLive, Tell::all);
     }
+
+    announce (announcements);
 
     {
         const juce::ScopedLock sl (presetLock);

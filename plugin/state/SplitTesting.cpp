@@ -73,41 +73,65 @@ void OstinelAudioProcessor::parameterChanged (const juce::String& parameterID, f
     }
 }
 
+namespace
+{
+constexpr std::uint64_t writeCountStep = std::uint64_t (1) << 32;
+} // namespace
+
+OstinelAudioProcessor::WriteScope::WriteScope (OstinelAudioProcessor& p)
+    : processor (p), previousWriter (writingOnThisThread)
+{
+    writingOnThisThread = &processor;
+    processor.parameterWrites.fetch_add (writeCountStep + 1);
+}
+
+OstinelAudioProcessor::WriteScope::~WriteScope()
+{
+    processor.parameterWrites.fetch_add (writeCountStep - 1);
+    writingOnThisThread = previousWriter;
+}
+
 void OstinelAudioProcessor::applyPendingSlotSwitch()
 {
-    const juce::ScopedLock sl (slotLock);
-
-    // Called again from inside the notifications of a switch under way on this thread: that one finishes.
-    if (writingOnThisThread == this)
+    // Called again from inside the announcements of a write under way on this thread: that one finishes.
+    if (writingOnThisThread == this || requestedSlot.load (std::memory_order_acquire) == noSlot)
         return;
 
-    auto target = requestedSlot.load (std::memory_order_acquire);
+    const WriteScope scope (*this);
+    Announcements announcements {};
 
-    if (target == noSlot)
-        return;
-
-    const auto toA = target == slotA;
-    auto values = currentValues();
-    const auto switching = toA != isAActive;
-
-    if (switching)
     {
-        // The live values belong to the slot being left; only a change of slot swaps the records, so
-        // choosing the live slot again loses nothing.
-        SoundFields::valuesToRecord (values, toA ? presetParamsB : presetParamsA);
-        SoundFields::recordToValues (toA ? presetParamsA : presetParamsB, values);
+        const juce::ScopedLock sl (slotLock);
+        auto target = requestedSlot.load (std::memory_order_acquire);
+
+        if (target == noSlot)
+            return;
+
+        const auto toA = target == slotA;
+        auto values = currentValues();
+        const auto switching = toA != isAActive;
+
+        if (switching)
+        {
+            // The live values belong to the slot being left; only a change of slot swaps the records, so
+            // choosing the live slot again loses nothing.
+            SoundFields::valuesToRecord (values, toA ? presetParamsB : presetParamsA);
+            SoundFields::recordToValues (toA ? presetParamsA : presetParamsB, values);
+        }
+
+        // A switch tells the host of every sound value, as setting each one would.
+        announcements = setParametersQuietly (values, toA, switching ? Tell::sound : Tell::changed);
+
+        // A request made meanwhile stays for the next call.
+        requestedSlot.compare_exchange_strong (target, noSlot, std::memory_order_acq_rel);
     }
 
-    // A switch tells the host of every sound value, as setting each one would.
-    writeParameters (values, toA, switching ? Tell::sound : Tell::changed);
-
-    // A request made while this one was carried out stays for the next call.
-    requestedSlot.compare_exchange_strong (target, noSlot, std::memory_order_acq_rel);
+    announce (announcements);
 }
 
 OstinelAudioProcessor::PlainValues OstinelAudioProcessor::currentValues() const
 {
-    // From the parameters themselves, which writeParameters sets before anyone hears of the change.
+    // From the parameters themselves, which a write sets before anyone hears of the change.
     PlainValues values {};
 
     for (size_t i = 0; i < values.size(); ++i)
@@ -116,17 +140,13 @@ OstinelAudioProcessor::PlainValues OstinelAudioProcessor::currentValues() const
     return values;
 }
 
-void OstinelAudioProcessor::writeParameters (const PlainValues& values, bool aIsLive, Tell tell)
+OstinelAudioProcessor::Announcements OstinelAudioProcessor::setParametersQuietly (const PlainValues& values,
+                                                                                bool aIsLive, Tell tell)
 {
     static constexpr size_t aIndex = 31, bIndex = 32;
 
-    const auto previousWriter = writingOnThisThread;
-    writingOnThisThread = this;
-
-    parameterWrites.fetch_add (1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-
-    std::array<bool, numParameters> changed {};
+    const auto alwaysTold = tell == Tell::all ? parameters.size() : tell == Tell::sound ? waitingSound.size() : 0;
+    Announcements announcements {};
 
     for (size_t i = 0; i < parameters.size(); ++i)
     {
@@ -135,44 +155,56 @@ void OstinelAudioProcessor::writeParameters (const PlainValues& values, bool aIs
         if (i == aIndex || i == bIndex)
             value = (i == aIndex) == aIsLive ? 1.0f : 0.0f;
 
+        announcements[i] = i < alwaysTold;
+
         // A value that cannot be stored leaves the parameter as it is.
         if (! std::isfinite (value))
             continue;
 
         auto& param = *parameters[i];
         const auto normalised = juce::jlimit (0.0f, 1.0f, param.convertTo0to1 (value));
-        changed[i] = param.getValue() != normalised;
 
-        if (changed[i])
+        if (param.getValue() != normalised)
+        {
             param.setValue (normalised);
+            announcements[i] = true;
+        }
+
+        // Also a value set without telling anyone, which the tree and the engine have not heard of yet.
+        if (treeValues[i]->load() != param.convertFrom0to1 (normalised))
+            announcements[i] = true;
     }
 
     if (isAActive != aIsLive)
         needsRepaint = true;
 
     isAActive = aIsLive;
+    publishWaitingSound();
+    return announcements;
+}
 
-    PlainValues waiting {};
-    SoundFields::recordToValues (aIsLive ? presetParamsB : presetParamsA, waiting);
+void OstinelAudioProcessor::announce (const Announcements& which)
+{
+    // Each with the value it holds now: a later write may have set it again meanwhile.
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (which[i])
+            parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
+}
+
+void OstinelAudioProcessor::publishWaitingSound() noexcept
+{
+    std::array<float, 31> waiting {};
+    SoundFields::recordToValues (isAActive ? presetParamsB : presetParamsA, waiting);
 
     for (size_t i = 0; i < waitingSound.size(); ++i)
         waitingSound[i].store (waiting[i], std::memory_order_relaxed);
-
-    const auto alwaysTold = tell == Tell::all ? parameters.size() : tell == Tell::sound ? waitingSound.size() : 0;
-
-    for (size_t i = 0; i < parameters.size(); ++i)
-        if (i < alwaysTold || changed[i])
-            parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
-
-    parameterWrites.fetch_add (1, std::memory_order_release);
-    writingOnThisThread = previousWriter;
 }
 
 void OstinelAudioProcessor::readLiveParams() noexcept
 {
     const auto writes = parameterWrites.load (std::memory_order_acquire);
 
-    if ((writes & 1u) != 0)
+    if ((writes & 0xffffffffu) != 0)
         return;
 
     std::array<float, 31> chosen;
@@ -190,7 +222,7 @@ void OstinelAudioProcessor::readLiveParams() noexcept
     auto next = liveParams;
     next.read (sampleRate, slotSound);
 
-    // Taken only if no write began meanwhile, so a block never mixes two slots' values.
+    // Taken only if no write began or ended meanwhile, so a block never mixes two slots' values.
     std::atomic_thread_fence (std::memory_order_acquire);
 
     if (parameterWrites.load (std::memory_order_relaxed) == writes)

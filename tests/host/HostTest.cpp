@@ -281,7 +281,8 @@ TEST_P (HostedPlugin, AfterAnAutomatedSwitchTheHostReadsWhatThePluginHolds)
     runOneBlock (*instance);
 
     // The host's automation sends each switch with a block; the plug-in carries it out on its message
-    // thread and tells the host, which LV2 hears of with the next block.
+    // thread and tells the host, which LV2 hears of with the next block. JUCE's VST3 host hands what it
+    // hears on to the plug-in's controller from a 60 Hz timer, so it is given time for that too.
     const auto automate = [&instance] (juce::AudioProcessorParameter& param, float value,
                                        juce::AudioProcessorParameter& other)
     {
@@ -293,6 +294,8 @@ TEST_P (HostedPlugin, AfterAnAutomatedSwitchTheHostReadsWhatThePluginHolds)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         }
 
+        runOneBlock (*instance);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
         runOneBlock (*instance);
     };
 
