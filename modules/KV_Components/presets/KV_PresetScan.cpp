@@ -1,6 +1,9 @@
 #if ! JUCE_WINDOWS
+ #include <dirent.h>
+ #include <sys/stat.h>
  #include <climits>
  #include <cstdlib>
+ #include <cstring>
 #endif
 
 namespace KV::PresetFiles
@@ -28,8 +31,9 @@ namespace
 
     struct Entry
     {
-        juce::File file;
+        juce::String name;
         bool isFolder = false;
+        bool isLink = false; // its real path has to be looked up
     };
 
     /** The folder's entries, each of which takes one from budget; complete is false when the budget ran
@@ -40,6 +44,7 @@ namespace
         std::vector<Entry> entries;
         complete = true;
 
+       #if JUCE_WINDOWS
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
                                                                juce::File::FollowSymlinks::no))
         {
@@ -50,15 +55,54 @@ namespace
             }
 
             --budget;
-            entries.push_back ({ entry.getFile(), entry.isDirectory() });
+            entries.push_back ({ entry.getFile().getFileName(), entry.isDirectory(), true });
         }
+       #else
+        // The listing says what most entries are: only links (and entries of file systems that do not say)
+        // cost a look at the file itself, where JUCE's iterator looks at every entry twice.
+        const auto folderPath = folder.getFullPathName() + "/";
+        auto* dir = ::opendir (folderPath.toRawUTF8());
+
+        if (dir == nullptr)
+            return entries;
+
+        while (const auto* e = ::readdir (dir))
+        {
+            if (std::strcmp (e->d_name, ".") == 0 || std::strcmp (e->d_name, "..") == 0)
+                continue;
+
+            if (budget <= 0)
+            {
+                complete = false;
+                break;
+            }
+
+            --budget;
+            Entry entry { juce::String::fromUTF8 (e->d_name) };
+
+            if (e->d_type == DT_DIR)
+            {
+                entry.isFolder = true;
+            }
+            else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)
+            {
+                struct stat info {};
+                entry.isFolder = ::stat ((folderPath + entry.name).toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+                entry.isLink = true;
+            }
+
+            entries.push_back (std::move (entry));
+        }
+
+        ::closedir (dir);
+       #endif
 
        #if JUCE_LINUX || JUCE_BSD
         // Linux file systems list in no order a person would recognise; show names sorted as the other
         // systems' folders do
         std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
         {
-            return a.file.getFileName().compareNatural (b.file.getFileName(), false) < 0;
+            return a.name.compareNatural (b.name, false) < 0;
         });
        #endif
 
@@ -85,17 +129,20 @@ namespace
         {
             if (! entry.isFolder)
             {
-                if (entry.file.getFileName().contains (walk.extension))
-                    walk.found.add (entry.file);
+                if (entry.name.contains (walk.extension))
+                    walk.found.add (folder.getChildFile (entry.name));
 
                 continue;
             }
 
-            const auto subPath = getCanonicalPath (entry.file);
+            const auto subFolder = folder.getChildFile (entry.name);
 
-            // a link to a folder that holds this one leads back into the tree; a folder seen before was
-            // reached through another link
-            if (isSameOrInside (path, subPath) || ! walk.visited.insert (subPath).second)
+            // A plain subfolder's real path follows from ours. A link to a folder that holds this one
+            // leads back into the tree; a folder seen before was reached through another link.
+            const auto subPath = entry.isLink ? getCanonicalPath (subFolder)
+                                              : juce::File (path).getChildFile (entry.name).getFullPathName();
+
+            if ((entry.isLink && isSameOrInside (path, subPath)) || ! walk.visited.insert (subPath).second)
                 continue;
 
             if (depth >= walk.maxDepth)
@@ -104,7 +151,7 @@ namespace
                 continue;
             }
 
-            collect (walk, entry.file, subPath, depth + 1);
+            collect (walk, subFolder, subPath, depth + 1);
         }
 
         if (! complete)
@@ -136,22 +183,23 @@ PresetScan scanPresetFolder (const juce::File& presetFolder, const juce::String&
         if (! entry.isFolder)
             continue;
 
-        scan.categories.push_back ({ entry.file, {} });
+        const auto folder = presetFolder.getChildFile (entry.name);
+        scan.categories.push_back ({ folder, {} });
         auto& category = scan.categories.back();
 
         const auto categoryBudget = juce::jmin (limits.maxEntriesPerCategory, budget);
         Walk walk { presetExtension, limits.maxDepth, categoryBudget, {}, category.presetFiles };
-        const auto path = getCanonicalPath (entry.file);
+        const auto path = getCanonicalPath (folder);
         walk.visited.insert (presetFolderPath); // a link back to the preset folder
         walk.visited.insert (path);
 
         // a category that is a link to a folder holding the preset folder would lead back into it
         if (! isSameOrInside (presetFolderPath, path))
-            collect (walk, entry.file, path, 0);
+            collect (walk, folder, path, 0);
 
         budget -= categoryBudget - walk.budget;
 
-        const auto title = "\"" + getDisplayName (entry.file, presetExtension) + "\"";
+        const auto title = "\"" + getDisplayName (folder, presetExtension) + "\"";
 
         if (walk.ranOutOfEntries)
         {
