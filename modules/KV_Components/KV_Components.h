@@ -36,6 +36,8 @@
 #include "components/KV_OverlayPanel.h"
 #include "components/KV_ComponentWrapper.h"
 #include "xml/KV_XmlGuard.h"
+#include "xml/KV_XmlFiles.h"
 #include "presets/KV_PresetPrompts.h"
 #include "presets/KV_PresetFiles.h"
+#include "presets/KV_PresetScan.h"
 #include "presets/KV_PresetSelector.h"

@@ -8,6 +8,8 @@
 #include "components/KV_OverlayPanel.cpp"
 #include "components/KV_ComponentWrapper.cpp"
 #include "xml/KV_XmlGuard.cpp"
+#include "xml/KV_XmlFiles.cpp"
 #include "presets/KV_PresetPrompts.cpp"
 #include "presets/KV_PresetFiles.cpp"
+#include "presets/KV_PresetScan.cpp"
 #include "presets/KV_PresetSelector.cpp"

@@ -43,19 +43,15 @@ juce::PropertiesFile::Options OstinelAudioProcessorEditor::getSettingsOptions()
     return options;
 }
 
-bool OstinelAudioProcessorEditor::settingsFilesAreSafeToRead()
+EditorSettings OstinelAudioProcessorEditor::openSettings()
 {
-    for (const auto commonToAllUsers : { false, true })
-    {
-        auto options = getSettingsOptions();
-        options.commonToAllUsers = commonToAllUsers;
-        const auto file = options.getDefaultFile();
+    auto options = getSettingsOptions();
+    options.commonToAllUsers = false;
+    const auto userFile = options.getDefaultFile();
+    options.commonToAllUsers = true;
+    const auto allUsersFile = options.getDefaultFile();
 
-        if (file.existsAsFile() && ! KV::XmlGuard::isSafeToParse (file.loadFileAsString()))
-            return false;
-    }
-
-    return true;
+    return EditorSettings (userFile, allUsersFile);
 }
 
 int OstinelAudioProcessorEditor::widthFromStoredValue (const juce::String& storedValue)
@@ -87,6 +83,7 @@ int OstinelAudioProcessorEditor::heightForWidth (int width) noexcept
 OstinelAudioProcessorEditor::OstinelAudioProcessorEditor (OstinelAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
+      settings (openSettings()),
       modeSelectBar (p),
       mainControls (p),
       titleBar (p),
@@ -101,14 +98,8 @@ OstinelAudioProcessorEditor::OstinelAudioProcessorEditor (OstinelAudioProcessor&
                         },
                         nullptr)
 {
-    // A settings file that the parser cannot take is left as it is, and the editor opens at the default width.
-    settingsUsable = settingsFilesAreSafeToRead();
-
-    if (settingsUsable)
-    {
-        settings.setStorageParameters (getSettingsOptions());
-        savedWidth = widthFromStoredValue (settings.getUserSettings()->getValue (widthKey));
-    }
+    // A settings file that cannot be read as one is left as it is, and the editor opens at the default width.
+    savedWidth = widthFromStoredValue (settings.getValue (widthKey));
     repaint();
 
     addMouseListener (this, true);
@@ -156,13 +147,7 @@ OstinelAudioProcessorEditor::~OstinelAudioProcessorEditor()
 //==============================================================================
 void OstinelAudioProcessorEditor::resized()
 {
-    if (settingsUsable)
-    {
-        if (auto* userSettings = settings.getUserSettings())
-            userSettings->setValue (widthKey, getWidth());
-
-        settings.saveIfNeeded();
-    }
+    settings.setValue (widthKey, juce::String (getWidth()));
 
     workArea = getLocalBounds();
     processor.editorWidth = workArea.getWidth();

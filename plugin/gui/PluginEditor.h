@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "EditorSettings.h"
 #include "panels/MainControls.h"
 #include "panels/ModeSelectBar.h"
 #include "panels/TitleBar.h"
@@ -69,12 +70,11 @@ public:
         keep the width as it is. */
     static int heightForWidth (int width) noexcept;
 
-    /** Options of the editor settings file. */
+    /** Options of the editor settings file: they name the user's file and the all-users file. */
     static juce::PropertiesFile::Options getSettingsOptions();
 
-    /** Whether the settings files (the user's and the all-users one) can be handed to JUCE's parser: a
-        file nested too deep for it would crash the editor as it opens. */
-    static bool settingsFilesAreSafeToRead();
+    /** Reads the editor settings files named by getSettingsOptions(). */
+    static EditorSettings openSettings();
 
     static constexpr int defaultWidth = 880;
     static constexpr int minimumWidth = 550;
@@ -85,8 +85,7 @@ public:
 
     bool presetsInitialised = false;
 
-    juce::ApplicationProperties settings;
-    bool settingsUsable = false; // false: the files are neither read nor written
+    EditorSettings settings;
     int savedWidth = defaultWidth;
 
     juce::Rectangle<int> workArea, descriptionArea, modeSelectArea, mainControlsArea, titleBarArea, topBarArea,

@@ -1,6 +1,9 @@
 // The editor's width in its settings file: where the file lives, what is read and what is written.
 #include "EditorFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tavrel::test;
 
 TEST_F (EditorTest, SettingsFileLivesBelowTheUsersConfigFolderOnLinux)
@@ -74,14 +77,139 @@ TEST_F (EditorTest, StoredWidthsOutsideTheLimitsOrNotNumbersOpenAUsableWindow)
     }
 }
 
-TEST_F (EditorTest, AnUnreadableSettingsFileGivesTheDefaultWidth)
+namespace
 {
-    closeEditor();
-    editorSettingsFile().replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"width\" val");
-    openEditor();
+/** What is at a path, without opening it: the kind of entry, a link's target, a file's size and first bytes. */
+juce::String describeEntry (const juce::File& file)
+{
+    struct stat info {};
+    const auto path = file.getFullPathName().toRawUTF8();
 
-    EXPECT_EQ (editor->getWidth(), 880);
-    EXPECT_EQ (storedWidthText(), "880");
+    if (::lstat (path, &info) != 0)
+        return "nothing";
+
+    if (S_ISLNK (info.st_mode))
+        return "link to " + file.getNativeLinkedTarget();
+
+    if (S_ISFIFO (info.st_mode))
+        return "fifo";
+
+    if (S_ISDIR (info.st_mode))
+        return "folder";
+
+    juce::FileInputStream in (file);
+    return juce::String (info.st_size) + " bytes: " + in.readString().substring (0, 80);
+}
+
+/** Replaces whatever is at the path with something else. */
+void putInPlace (const juce::File& file, const std::function<bool (const juce::File&)>& make)
+{
+    file.deleteRecursively();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (make (file)) << file.getFullPathName();
+}
+} // namespace
+
+TEST_F (EditorTest, ASettingsFileThatCannotBeReadOpensTheDefaultWidthAndIsLeftAsItIs)
+{
+    // Each of these used to hang the host (a FIFO), run it out of memory (a link to /dev/zero), or take
+    // seconds and a gigabyte (a sparse file of 1 GB), as the editor opened; the others were overwritten.
+    const auto settingsText = juce::String ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"width\" val=\"1200\"/></PROPERTIES>");
+
+    const std::pair<const char*, std::function<bool (const juce::File&)>> cases[] = {
+        { "malformed", [] (const juce::File& f) { return f.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"width\" val"); } },
+        { "another document", [] (const juce::File& f) { return f.replaceWithText ("<OTHER><VALUE name=\"width\" val=\"1200\"/></OTHER>"); } },
+        { "empty", [] (const juce::File& f) { return f.create().wasOk(); } },
+        { "fifo", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "link to /dev/zero", [] (const juce::File& f) { return juce::File ("/dev/zero").createSymbolicLink (f, true); } },
+        { "link to nothing", [] (const juce::File& f) { return f.getSiblingFile ("missing").createSymbolicLink (f, true); } },
+        { "folder", [] (const juce::File& f) { return f.createDirectory().wasOk(); } },
+        { "sparse file of 1 GB", [&settingsText] (const juce::File& f)
+          {
+              return f.replaceWithText (settingsText) && ::truncate (f.getFullPathName().toRawUTF8(), (off_t) 1 << 30) == 0;
+          } },
+    };
+
+    const auto file = editorSettingsFile();
+    const auto usualLayout = editor->topBarArea; // opened without a settings file
+
+    for (const auto& [name, make] : cases)
+    {
+        SCOPED_TRACE (name);
+        closeEditor();
+        putInPlace (file, make);
+        const auto before = describeEntry (file);
+
+        openEditor();
+        EXPECT_EQ (editor->getWidth(), 880);
+        EXPECT_EQ (editor->getHeight(), 587);
+        EXPECT_EQ (editor->topBarArea, usualLayout);
+
+        editor->setSize (1000, 667);
+        closeEditor();
+        EXPECT_EQ (describeEntry (file), before);
+    }
+
+    file.deleteRecursively();
+}
+
+TEST (EditorSettingsFile, TheAllUsersFileIsAFallbackReadTheSameSafeWay)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("settings", {});
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const juce::ScopeGuard removeFolder { [&] { folder.deleteRecursively(); } };
+    const auto user = folder.getChildFile ("user/Tavrel.preferences");
+    const auto allUsers = folder.getChildFile ("all/Tavrel.preferences");
+    const auto write = [] (const juce::File& f, const juce::String& values)
+    {
+        return f.getParentDirectory().createDirectory().wasOk()
+            && f.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>" + values + "</PROPERTIES>\n");
+    };
+
+    // nothing yet for the user: the all-users value stands, and the user's file is made at the first change
+    ASSERT_TRUE (write (allUsers, "<VALUE name=\"width\" val=\"700\"/>"));
+    {
+        EditorSettings settings (user, allUsers);
+        EXPECT_EQ (settings.getValue ("width"), "700");
+        EXPECT_TRUE (settings.setValue ("width", "900"));
+        EXPECT_EQ (settings.getValue ("WIDTH"), "900");
+    }
+    EXPECT_EQ (EditorSettings (user, {}).getValue ("width"), "900");
+    EXPECT_TRUE (allUsers.loadFileAsString().contains ("\"700\""));
+
+    // keys are found whatever their case, and keys of others are kept when the width is written
+    ASSERT_TRUE (write (user, "<VALUE name=\"Width\" val=\"1000\"/><VALUE name=\"other\" val=\"x\"/>"));
+    {
+        EditorSettings settings (user, allUsers);
+        EXPECT_EQ (settings.getValue ("width"), "1000");
+        EXPECT_TRUE (settings.setValue ("width", "1100"));
+    }
+    {
+        EditorSettings settings (user, {});
+        EXPECT_EQ (settings.getValue ("width"), "1100");
+        EXPECT_EQ (settings.getValue ("other"), "x");
+    }
+
+    // an all-users file that cannot be read gives nothing, and takes no time to refuse
+    allUsers.deleteFile();
+    ASSERT_EQ (::mkfifo (allUsers.getFullPathName().toRawUTF8(), 0600), 0);
+    user.deleteFile();
+    EXPECT_EQ (EditorSettings (user, allUsers).getValue ("width"), "");
+    allUsers.deleteFile();
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (allUsers, true));
+    EXPECT_EQ (EditorSettings (user, allUsers).getValue ("width"), "");
+
+    // a user's file that cannot be read still leaves the all-users value, but is never written
+    allUsers.deleteFile();
+    ASSERT_TRUE (write (allUsers, "<VALUE name=\"width\" val=\"700\"/>"));
+    ASSERT_EQ (::mkfifo (user.getFullPathName().toRawUTF8(), 0600), 0);
+    {
+        EditorSettings settings (user, allUsers);
+        EXPECT_FALSE (settings.isUserFileUsable());
+        EXPECT_EQ (settings.getValue ("width"), "700");
+        EXPECT_FALSE (settings.setValue ("width", "900"));
+    }
+    EXPECT_EQ (describeEntry (user), "fifo");
 }
 
 TEST_F (EditorTest, ASettingsFileNestedTooDeepIsNeitherReadNorWritten)

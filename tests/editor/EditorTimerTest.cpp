@@ -178,6 +178,39 @@ TEST_F (EditorTest, OpeningOnAStoredPathToADeeplyNestedPresetFallsBackWithoutRea
     EXPECT_NEAR (param ("feedback"), 0.8f, 1e-6f);
 }
 
+TEST_F (EditorTest, OpensNormallyWithAPresetCategoryLinkedToTheWholeDisk)
+{
+    // A category holding a link to "/" made both browsers walk the whole file system, as they were built
+    // and again as they started; /proc/self leads to the process's threads, files and "/" once more.
+    const juce::File presets (KV::PresetFiles::getPresetFolderPath ("Tavrel"));
+    const auto set = presets.getChildFile ("Set");
+    const juce::ScopeGuard removeFiles { [&] { set.deleteRecursively(); } };
+    ASSERT_TRUE (set.createDirectory().wasOk());
+    juce::XmlElement alpha ("xmlToSave");
+    alpha.setAttribute ("preset_feedback", 0.2);
+    ASSERT_TRUE (alpha.writeTo (set.getChildFile ("Alpha.kvpreset")));
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (set.getChildFile ("disk"), true));
+    ASSERT_TRUE (juce::File ("/proc/self").createSymbolicLink (set.getChildFile ("proc"), true));
+
+    {
+        const juce::ScopedLock sl (processor.presetLock);
+        processor.presetNameA = "Alpha";
+        processor.presetPathA = set.getChildFile ("Alpha.kvpreset").getFullPathName();
+        processor.presetIdA = 2;
+    }
+
+    closeEditor();
+    openEditor();
+    prepare();
+    tick();
+
+    EXPECT_EQ (editor->getWidth(), 880);
+    ASSERT_TRUE (editor->presetsInitialised);
+    EXPECT_EQ (processor.presetIdA, 2); // re-linked to the file by its path
+    EXPECT_EQ (topBar().presetSelectorA.getMenuFile (2), set.getChildFile ("Alpha.kvpreset"));
+    EXPECT_NEAR (topBar().presetSelectorA.getLastLoadedPreset().getDoubleAttribute ("preset_feedback"), 0.2, 1e-9);
+}
+
 TEST_F (EditorTest, IdleTicksRepaintNothingAndAMeterChangeRepaintsOnlyInsideTheMeter)
 {
     prepare();

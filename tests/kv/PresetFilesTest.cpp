@@ -147,7 +147,14 @@ TEST (KvPresetFiles, ReadingAcceptsOnlySmallRegularWellFormedFiles)
     const auto fifo = dir.getChildFile ("fifo.kvpreset");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
-    for (const auto& file : { empty, garbage, cutOff, cutAfterAttribute, huge, folder, fifo, dir.getChildFile ("gone.kvpreset") })
+    // reading until the end never ends, or takes gigabytes
+    const auto zero = dir.getChildFile ("zero.kvpreset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto sparse = dir.getChildFile ("sparse.kvpreset");
+    ASSERT_TRUE (sparse.replaceWithText ("<xmlToSave preset_tape=\"0.5\"/>"));
+    ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), (off_t) 1 << 30), 0);
+
+    for (const auto& file : { empty, garbage, cutOff, cutAfterAttribute, huge, folder, fifo, zero, sparse, dir.getChildFile ("gone.kvpreset") })
         EXPECT_EQ (PF::readPresetFile (file), nullptr) << file.getFileName();
 }
 
@@ -167,6 +174,17 @@ TEST (KvPresetFiles, ReadingNeverFollowsADocumentTypeToOtherFiles)
     EXPECT_EQ (PF::readPresetFile (internal), nullptr);
 }
 
+namespace
+{
+juce::String namesOf (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+    for (const auto& f : files)
+        names.add (f.getFileName());
+    return names.joinIntoString (",");
+}
+} // namespace
+
 TEST (KvPresetFiles, ScanListsNestedFilesOnceAndSurvivesLinkCycles)
 {
     ScopedTestHome home;
@@ -178,25 +196,111 @@ TEST (KvPresetFiles, ScanListsNestedFilesOnceAndSurvivesLinkCycles)
     writePreset (category.getChildFile ("C.kvpreset.bak"), {});
     category.getChildFile ("notes.txt").replaceWithText ("not a preset");
     writePreset (presets.getChildFile ("Lead/L.kvpreset"), {});
+    presets.getChildFile ("loose.kvpreset").replaceWithText ("<xmlToSave/>"); // in no category
 
     // links back up the tree: to the category itself, to the preset folder, and a link chain through Deep
     ASSERT_TRUE (category.createSymbolicLink (category.getChildFile ("Deep/up"), true));
     ASSERT_TRUE (presets.createSymbolicLink (category.getChildFile ("root"), true));
     ASSERT_TRUE (category.getChildFile ("root").createSymbolicLink (category.getChildFile ("Deep/again"), true));
 
-    const auto found = PF::findPresetFiles (category, ".kvpreset");
+    const auto scan = PF::scanPresetFolder (presets, ".kvpreset");
 
-    juce::StringArray names;
-    for (const auto& f : found)
-        names.add (f.getFileName());
+    ASSERT_EQ (scan.categories.size(), 2u);
+    EXPECT_EQ (scan.categories[0].folder.getFileName(), "Bass");
+    EXPECT_EQ (scan.categories[1].folder.getFileName(), "Lead");
 
     // sorted by name on Linux; each subfolder's files at the subfolder's place
-    EXPECT_EQ (names.joinIntoString (","), "A.kvpreset,C.kvpreset.bak,B.kvpreset");
+    EXPECT_EQ (namesOf (scan.categories[0].presetFiles), "A.kvpreset,C.kvpreset.bak,B.kvpreset");
+    EXPECT_EQ (namesOf (scan.categories[1].presetFiles), "L.kvpreset");
+    EXPECT_TRUE (scan.isComplete());
 
-    const auto categories = PF::findCategoryFolders (presets);
-    ASSERT_EQ (categories.size(), 2);
-    EXPECT_EQ (categories[0].getFileName(), "Bass");
-    EXPECT_EQ (categories[1].getFileName(), "Lead");
+    EXPECT_TRUE (PF::scanPresetFolder (presets.getChildFile ("nothing here"), ".kvpreset").categories.empty());
+}
 
-    EXPECT_TRUE (PF::findCategoryFolders (presets.getChildFile ("nothing here")).isEmpty());
+TEST (KvPresetFiles, ScanNeverWalksIntoAFolderThatHoldsTheTree)
+{
+    // A link to "/" (or to any folder above the preset folder) leads back into the tree; following it
+    // walked the whole file system on the message thread.
+    ScopedTestHome home;
+    const auto presets = home.presetFolder();
+    writePreset (presets.getChildFile ("Bass/A.kvpreset"), {});
+    writePreset (presets.getChildFile ("Bass/Sub/B.kvpreset"), {});
+    writePreset (home.dir.getChildFile ("elsewhere/X.kvpreset"), {}); // reachable only through the links
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (presets.getChildFile ("Bass/root"), true));
+    ASSERT_TRUE (home.dir.createSymbolicLink (presets.getChildFile ("Bass/Sub/home"), true));
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (presets.getChildFile ("Everything"), true)); // a category
+
+    // with limits this low, walking any of those links would show as an incomplete scan
+    const auto scan = PF::scanPresetFolder (presets, ".kvpreset", { 200, 100, 32 });
+
+    ASSERT_EQ (scan.categories.size(), 2u);
+    EXPECT_EQ (namesOf (scan.categories[0].presetFiles), "A.kvpreset,B.kvpreset");
+    EXPECT_EQ (scan.categories[1].folder.getFileName(), "Everything");
+    EXPECT_TRUE (scan.categories[1].presetFiles.isEmpty());
+    EXPECT_TRUE (scan.isComplete()) << scan.whyIncomplete.joinIntoString ("\n");
+}
+
+TEST (KvPresetFiles, ScanStopsAtItsLimitsKeepsWhatItFoundAndSaysWhy)
+{
+    ScopedTestHome home;
+    const auto presets = home.presetFolder();
+
+    // a tree of 300 presets outside the preset folder, linked into the category "Big"
+    const auto tree = home.dir.getChildFile ("tree");
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE (tree.getChildFile ("p" + juce::String (i).paddedLeft ('0', 3) + ".kvpreset").create());
+
+    writePreset (presets.getChildFile ("Alpha/A1.kvpreset"), {});
+    writePreset (presets.getChildFile ("Alpha/A2.kvpreset"), {});
+    writePreset (presets.getChildFile ("Big/B.kvpreset"), {});
+    ASSERT_TRUE (tree.createSymbolicLink (presets.getChildFile ("Big/link"), true));
+    writePreset (presets.getChildFile ("Zed/Z.kvpreset"), {});
+
+    struct Case
+    {
+        PF::ScanLimits limits;
+        size_t bigFound, zedFound;
+        const char* why;
+    };
+
+    const Case cases[] = {
+        // Big's two entries, then 98 of the tree's: the other categories keep all theirs
+        { { 1000, 100, 32 }, 99, 1, "The search of \"Big\" stopped after 100 files and folders." },
+        // the preset folder's three entries and Alpha's two leave 45 for Big and nothing for Zed
+        { { 50, 100, 32 }, 44, 0, "The search of the preset folder stopped after 50 files and folders." },
+        // the tree fits
+        { { 1000, 400, 32 }, 301, 1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        const auto scan = PF::scanPresetFolder (presets, ".kvpreset", c.limits);
+
+        ASSERT_EQ (scan.categories.size(), 3u);
+        EXPECT_EQ (namesOf (scan.categories[0].presetFiles), "A1.kvpreset,A2.kvpreset");
+        EXPECT_EQ ((size_t) scan.categories[1].presetFiles.size(), c.bigFound);
+        EXPECT_EQ (scan.categories[1].presetFiles[0].getFileName(), "B.kvpreset");
+        EXPECT_EQ ((size_t) scan.categories[2].presetFiles.size(), c.zedFound);
+        EXPECT_EQ (scan.whyIncomplete.joinIntoString ("\n"), c.why);
+    }
+}
+
+TEST (KvPresetFiles, ScanSkipsFoldersBeyondTheDepthLimitAndSaysSo)
+{
+    ScopedTestHome home;
+    const auto presets = home.presetFolder();
+    auto folder = presets.getChildFile ("Deep");
+
+    for (int level = 0; level <= 5; ++level)
+    {
+        writePreset (folder.getChildFile ("L" + juce::String (level) + ".kvpreset"), {});
+        folder = folder.getChildFile ("sub");
+    }
+
+    const auto scan = PF::scanPresetFolder (presets, ".kvpreset", { 1000, 1000, 3 });
+
+    ASSERT_EQ (scan.categories.size(), 1u);
+    EXPECT_EQ (namesOf (scan.categories[0].presetFiles), "L0.kvpreset,L1.kvpreset,L2.kvpreset,L3.kvpreset");
+    EXPECT_EQ (scan.whyIncomplete.joinIntoString ("\n"), "Folders more than 3 levels deep in \"Deep\" were not searched.");
 }

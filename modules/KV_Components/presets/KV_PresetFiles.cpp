@@ -1,117 +1,10 @@
 #if ! JUCE_WINDOWS
- #include <fcntl.h>
  #include <sys/stat.h>
- #include <unistd.h>
  #include <cerrno>
- #include <climits>
- #include <cstdlib>
 #endif
 
 namespace KV::PresetFiles
 {
-
-namespace
-{
-    constexpr int maxFolderDepth = 32; // bounds any descent the link check cannot see through
-
-    juce::String getCanonicalPath (const juce::File& folder)
-    {
-       #if JUCE_WINDOWS
-        return folder.getLinkedTarget().getFullPathName();
-       #else
-        char resolved[PATH_MAX] = {};
-        if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
-            return juce::String::fromUTF8 (resolved);
-        return folder.getFullPathName();
-       #endif
-    }
-
-    juce::Array<juce::File> listFolder (const juce::File& folder, int whatToLookFor)
-    {
-        auto entries = folder.findChildFiles (whatToLookFor, false, "*", juce::File::FollowSymlinks::no);
-
-       #if JUCE_LINUX || JUCE_BSD
-        // Linux file systems list in no order a person would recognise; show names sorted as the other
-        // systems' folders do
-        std::stable_sort (entries.begin(), entries.end(), [] (const juce::File& a, const juce::File& b)
-        {
-            return a.getFileName().compareNatural (b.getFileName(), false) < 0;
-        });
-       #endif
-
-        return entries;
-    }
-
-    void collectPresetFiles (const juce::File& folder, const juce::String& extension, int depth,
-                             std::set<juce::String>& visitedFolders, juce::Array<juce::File>& result)
-    {
-        if (depth > maxFolderDepth || ! visitedFolders.insert (getCanonicalPath (folder)).second)
-            return;
-
-        for (const auto& entry : listFolder (folder, juce::File::findFilesAndDirectories))
-        {
-            if (entry.isDirectory())
-                collectPresetFiles (entry, extension, depth + 1, visitedFolders, result);
-            else if (entry.getFileName().contains (extension))
-                result.add (entry);
-        }
-    }
-
-    /** Reads at most limit + 1 bytes of a regular file; false for anything else or anything bigger. */
-    bool readRegularFile (const juce::File& file, juce::int64 limit, juce::MemoryBlock& data)
-    {
-       #if JUCE_WINDOWS
-        if (! file.existsAsFile() || file.getSize() > limit)
-            return false;
-
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return false;
-
-        in.readIntoMemoryBlock (data, (ssize_t) limit + 1);
-        return (juce::int64) data.getSize() <= limit;
-       #else
-        // non-blocking open, so a FIFO without a writer cannot hang us before fstat rejects it
-        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-
-        struct stat info {};
-        auto ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (juce::int64) info.st_size <= limit;
-
-        if (ok)
-        {
-            data.setSize ((size_t) limit + 1);
-            size_t total = 0;
-
-            while (total < data.getSize())
-            {
-                const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
-
-                if (n < 0 && errno == EINTR)
-                    continue;
-
-                if (n < 0)
-                {
-                    ok = false;
-                    break;
-                }
-
-                if (n == 0)
-                    break;
-
-                total += (size_t) n;
-            }
-
-            data.setSize (total);
-            ok = ok && (juce::int64) total <= limit; // the file grew past the limit while we read
-        }
-
-        ::close (fd);
-        return ok;
-       #endif
-    }
-} // namespace
 
 juce::String getPresetFolderPath (const juce::String& pluginName)
 {
@@ -137,46 +30,9 @@ juce::String getDisplayName (const juce::File& file, const juce::String& presetE
     return name;
 }
 
-juce::Array<juce::File> findCategoryFolders (const juce::File& presetFolder)
-{
-    if (! presetFolder.isDirectory())
-        return {};
-
-    return listFolder (presetFolder, juce::File::findDirectories);
-}
-
-juce::Array<juce::File> findPresetFiles (const juce::File& folder, const juce::String& presetExtension)
-{
-    juce::Array<juce::File> result;
-
-    if (folder.isDirectory())
-    {
-        std::set<juce::String> visited;
-        visited.insert (getCanonicalPath (folder.getParentDirectory())); // a link back to the preset folder
-        collectPresetFiles (folder, presetExtension, 0, visited, result);
-    }
-
-    return result;
-}
-
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
-    juce::MemoryBlock data;
-
-    if (! readRegularFile (file, maxPresetFileBytes, data) || data.isEmpty())
-        return nullptr;
-
-    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize()).trim();
-
-    // JUCE's parser takes a file cut off inside its element for a complete element with fewer attributes
-    if (! text.startsWithChar ('<') || ! text.endsWithChar ('>'))
-        return nullptr;
-
-    // preset files never carry a document type; one could name other files or expand entities without bound
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
-
-    return XmlGuard::parse (text);
+    return XmlFiles::read (file, maxPresetFileBytes);
 }
 
 juce::String describeReadFailure (const juce::File& file)
@@ -212,44 +68,7 @@ juce::String describeReadFailure (const juce::File& file)
 
 juce::Result writePresetFile (const juce::XmlElement& preset, const juce::File& file)
 {
-    const auto folder = file.getParentDirectory();
-
-    if (! folder.isDirectory())
-        return juce::Result::fail ("The folder " + folder.getFullPathName() + " does not exist.");
-
-    if (file.isDirectory())
-        return juce::Result::fail (file.getFullPathName() + " is a folder.");
-
-    // a name without the preset extension, so a leftover never shows up as a preset
-    const auto temp = folder.getChildFile (".kvsave-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
-
-    auto status = juce::Result::ok();
-
-    {
-        juce::FileOutputStream out (temp);
-
-        if (out.openedOk())
-        {
-            preset.writeTo (out, juce::XmlElement::TextFormat());
-            out.flush();
-        }
-
-        status = out.getStatus();
-    }
-
-    if (status.failed())
-    {
-        temp.deleteFile();
-        return juce::Result::fail ("Could not write in " + folder.getFullPathName() + ": " + status.getErrorMessage());
-    }
-
-    if (! temp.replaceFileIn (file))
-    {
-        temp.deleteFile();
-        return juce::Result::fail ("Could not replace " + file.getFullPathName() + ".");
-    }
-
-    return juce::Result::ok();
+    return XmlFiles::write (preset, file);
 }
 
 juce::File withPresetExtension (const juce::File& file, const juce::String& presetExtension)

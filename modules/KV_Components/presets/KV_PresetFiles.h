@@ -4,7 +4,7 @@ namespace KV::PresetFiles
 {
 
 /** Files larger than this are not preset files; reading stops there. */
-inline constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+inline constexpr juce::int64 maxPresetFileBytes = XmlFiles::maxFileBytes;
 
 /** Path text of a plug-in's preset folder, ".../Korvane/<pluginName>/Presets".
 
@@ -18,18 +18,8 @@ juce::String getPresetFolderPath (const juce::String& pluginName);
     if that still ends the name, so "Bass.kvpreset.bak" shows as "Bass". */
 juce::String getDisplayName (const juce::File& file, const juce::String& presetExtension);
 
-/** The category folders: the preset folder's direct subfolders, in listing order. */
-juce::Array<juce::File> findCategoryFolders (const juce::File& presetFolder);
-
-/** Every file at any depth below the folder whose name contains the extension, in listing order, each
-    subfolder's files at the subfolder's place. Linked folders are followed, but none twice, so a link that
-    points back up the tree ends the descent instead of looping. */
-juce::Array<juce::File> findPresetFiles (const juce::File& folder, const juce::String& presetExtension);
-
-/** Reads and parses a preset file; nullptr when it is missing, not a regular file, larger than
-    maxPresetFileBytes, empty, not well-formed XML, carries a document type declaration (which could
-    pull in other files or expand without bound), or is refused by XmlGuard (nested too deep for the
-    parser). Never opens anything but the file itself. */
+/** Reads and parses a preset file with XmlFiles::read; nullptr for anything that is not a small, regular,
+    well-formed XML file. */
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
 /** Why readPresetFile gave nothing, as the end of a sentence that names the file: "no longer exists." when
@@ -37,8 +27,8 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
     system tells it (symbolic links in a loop, a link to a file that does not exist). */
 juce::String describeReadFailure (const juce::File& file);
 
-/** Writes the element as a preset file. The text goes to a temporary file beside the target, which then
-    replaces the target, so an existing preset is never left half-written. */
+/** Writes the element as a preset file with XmlFiles::write, so an existing preset is never left
+    half-written. */
 juce::Result writePresetFile (const juce::XmlElement& preset, const juce::File& file);
 
 /** The file with the preset extension appended, unless its name already contains it. */

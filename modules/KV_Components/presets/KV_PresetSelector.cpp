@@ -269,20 +269,27 @@ void PresetSelector::buildMenu()
     presetBox.addItem ("-init-", 1);
 
     auto nextId = 2;
+    auto scan = PresetFiles::scanPresetFolder (presetFolder, presetExtension);
 
-    for (const auto& folder : PresetFiles::findCategoryFolders (presetFolder))
+    for (const auto& category : scan.categories)
     {
-        juce::PopupMenu category;
-        category.setLookAndFeel (&dropdownLook);
+        juce::PopupMenu submenu;
+        submenu.setLookAndFeel (&dropdownLook);
 
-        for (const auto& file : PresetFiles::findPresetFiles (folder, presetExtension))
+        for (const auto& file : category.presetFiles)
         {
-            category.addItem (nextId++, PresetFiles::getDisplayName (file, presetExtension));
+            submenu.addItem (nextId++, PresetFiles::getDisplayName (file, presetExtension));
             menuFiles.push_back (file);
         }
 
-        presetBox.getRootMenu()->addSubMenu (PresetFiles::getDisplayName (folder, presetExtension), category, true);
+        presetBox.getRootMenu()->addSubMenu (PresetFiles::getDisplayName (category.folder, presetExtension), submenu, true);
     }
+
+    // one item says that presets are missing; choosing it says why
+    whyPresetsAreMissing = std::move (scan.whyIncomplete);
+
+    if (! whyPresetsAreMissing.isEmpty())
+        presetBox.addItem (notAllListedText, notAllListedId);
 }
 
 void PresetSelector::presetChosen()
@@ -294,6 +301,17 @@ void PresetSelector::presetChosen()
 
     const auto direction = pendingStep.target == id ? pendingStep.direction : 0;
     pendingStep = {};
+
+    if (id == notAllListedId)
+    {
+        {
+            const juce::ScopedValueSetter<bool> inHandler (handlingChoice, true);
+            updatePresetName (false, false); // the box shows the preset's name again
+        }
+
+        prompts->showError ("Not all presets listed", whyPresetsAreMissing.joinIntoString ("\n"));
+        return;
+    }
 
     // the owner's callback runs without the state lock held
     if (applyChoice (id, direction) && onPresetLoaded != nullptr)
@@ -325,12 +343,13 @@ bool PresetSelector::applyChoice (int id, int direction)
     auto name = presetBox.getText();
     juce::StringArray failures;
     auto loaded = false;
+    auto rescanned = false;
 
     // A step goes on past a file that fails to load, at most once round the menu, but never reloads
     // the preset it started from.
-    const auto maxAttempts = (int) menuFiles.size() + 1;
+    auto attemptsLeft = (int) menuFiles.size() + 1;
 
-    for (auto attempts = 0; attempts < maxAttempts; ++attempts)
+    while (attemptsLeft-- > 0)
     {
         if (auto preset = PresetFiles::readPresetFile (file))
         {
@@ -347,18 +366,28 @@ bool PresetSelector::applyChoice (int id, int direction)
             break;
         }
 
-        // the file changed since the menu was built: show the folder as it is now
         failures.add ("\"" + name + "\" " + PresetFiles::describeReadFailure (file));
-        updatePresetsList();
+
+        // The file changed since the menu was built: show the folder as it is now. Once is enough: the
+        // files tried after this come from the fresh menu, and a folder of many files is not listed again
+        // for each of them.
+        auto index = target - 2;
+
+        if (! rescanned)
+        {
+            updatePresetsList();
+            rescanned = true;
+            attemptsLeft = (int) menuFiles.size(); // once round the fresh menu
+            index = findInMenu (file);
+        }
 
         if (direction == 0)
             break;
 
         // on from where the failed file stands now; a vanished one stood just before the file that took
         // its number
-        const auto index = findInMenu (file);
         const auto from = index >= 0 ? index + 2 : (direction > 0 ? target - 1 : target);
-        const auto numItems = presetBox.getNumItems();
+        const auto numItems = getNumberOfMenuItems();
         target = direction > 0 ? getNextPresetId (from, numItems) : getPreviousPresetId (from, numItems);
 
         int current = 0;
@@ -377,7 +406,7 @@ bool PresetSelector::applyChoice (int id, int direction)
     updatePresetName (false, false);
 
     if (! failures.isEmpty())
-        prompts->showError ("Preset not loaded", failures.joinIntoString ("\n"));
+        prompts->showError ("Preset not loaded", describeFailures (failures));
 
     return loaded;
 }
@@ -433,7 +462,7 @@ void PresetSelector::step (int direction)
         current = presetId;
     }
 
-    const auto numItems = presetBox.getNumItems();
+    const auto numItems = getNumberOfMenuItems();
     const auto target = direction > 0 ? getNextPresetId (current, numItems) : getPreviousPresetId (current, numItems);
 
     pendingStep = { target, direction };
@@ -544,6 +573,26 @@ juce::File PresetSelector::getMenuFile (int id) const
         return menuFiles[(size_t) (id - 2)];
 
     return {};
+}
+
+int PresetSelector::getNumberOfMenuItems() const noexcept
+{
+    // "-init-" and the presets; the item that says presets are missing is not one to step to
+    return (int) menuFiles.size() + 1;
+}
+
+juce::String PresetSelector::describeFailures (const juce::StringArray& failures)
+{
+    // a folder of thousands of broken files must not make a message taller than the screen
+    constexpr int maxShown = 10;
+
+    if (failures.size() <= maxShown)
+        return failures.joinIntoString ("\n");
+
+    juce::StringArray shown;
+    shown.addArray (failures, 0, maxShown);
+    shown.add ("... and " + juce::String (failures.size() - maxShown) + " more.");
+    return shown.joinIntoString ("\n");
 }
 
 int PresetSelector::findInMenu (const juce::File& file) const

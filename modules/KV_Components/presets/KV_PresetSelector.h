@@ -51,7 +51,7 @@ public:
     void selectPreviousPreset();
     void selectNextPreset();
 
-    /** The numbers the arrows step to from current, with numItems items in the box ("-init-" included). */
+    /** The numbers the arrows step to from current, with numItems items ("-init-" and the presets). */
     static int getPreviousPresetId (int current, int numItems) noexcept;
     static int getNextPresetId (int current, int numItems) noexcept;
 
@@ -83,6 +83,11 @@ public:
 
     /** The file behind a menu number, as the menu was built; a default File for other numbers. */
     juce::File getMenuFile (int id) const;
+
+    /** When the scan of the preset folder stopped early (see PresetFiles::ScanLimits), the menu ends with
+        this item, and choosing it tells the user why presets are missing. */
+    static constexpr int notAllListedId = -1;
+    static constexpr const char* notAllListedText = "Not all presets listed...";
 
 private:
     juce::AudioProcessorValueTreeState& valueTreeState;
@@ -132,6 +137,7 @@ private:
     juce::XmlElement lastLoadedPreset { "lastLoadedPreset" };
 
     std::vector<juce::File> menuFiles; // menuFiles[i] is the file behind number i + 2
+    juce::StringArray whyPresetsAreMissing; // from the last scan; empty when it was complete
     std::unique_ptr<PresetPrompts> prompts;
     bool handlingChoice = false;
     bool saveDialogOpen = false;
@@ -160,6 +166,8 @@ private:
     bool applyChoice (int id, int direction);
     void resetToDefaults();
     int findInMenu (const juce::File& file) const;
+    int getNumberOfMenuItems() const noexcept;
+    static juce::String describeFailures (const juce::StringArray& failures);
     bool differsFromLastLoadedPreset() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSelector)
