@@ -1,7 +1,5 @@
 #include "Delay.h"
 
-#include "CodeResidency.h"
-
 Delay::Delay (const LiveParams* liveParams)
     : params (liveParams)
 {
@@ -26,11 +24,6 @@ void Delay::prepare (float newSampleRate, int numOutputChannels)
         channel->follower.attack = EnvelopeFollower::coefficientFor (0.0f, sr);
         channel->follower.release = EnvelopeFollower::coefficientFor (0.0f, sr);
     }
-
-    // The code warmer may read the plug-in's own code, and nothing else.
-    const auto code = ownCodeRange();
-    likelyVoices.setReadable (code.start, code.end);
-    voiceCode.find();
 
     // Every line's samples come from one block: four seconds for each main and reverse line, rounded
     // up to a power of two, and the diffusers' stages.

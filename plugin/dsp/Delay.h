@@ -2,7 +2,6 @@
 
 #include <JuceHeader.h>
 
-#include "CodeWarmer.h"
 #include "Diffusion.h"
 #include "EngineParts.h"
 #include "Filters.h"
@@ -10,7 +9,6 @@
 #include "LiveParams.h"
 #include "Modulation.h"
 #include "PeakDetector.h"
-#include "VoiceCode.h"
 #include "Waveshaper.h"
 
 /**
@@ -131,9 +129,6 @@ public:
     float duckDepth = 0.0f;
     float chaosOffset = 0.0f;
     float chaosLocked = 0.0f;
-
-    CodeWarmer likelyVoices;   // keeps the loops a block may switch to near the processor
-    VoiceCode voiceCode;       // where their code lies
 
     /** Keeps near the processor the samples that idle lines (the diffusers while diffusion is off, the
         reverse lines and their diffusers outside the reverse modes) read and write first when their

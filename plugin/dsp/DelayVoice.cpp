@@ -25,38 +25,8 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                               && lowCutRamp.restsOn (p.lowCut) && highCutRamp.restsOn (p.highCut)
                               && tapeRamp.restsOn (p.tape) && dryRamp.restsOn (p.dry) && wetRamp.restsOn (p.wet));
 
-    // Keeping code and idle lines warm costs a quarter of a cache line per sample of the block at most.
+    // Keeping idle lines warm costs a quarter of a cache line per sample of the block at most.
     const auto warmLines = std::min (numSamples / 4 + 1, 128);
-
-    // The code the next block most likely switches to is kept warm, a few cache lines per block: the
-    // loop for the ramps' other state (they land, or a parameter moves again), those of the other
-    // modes, of the distortion's other places and of the feedback filters switched, and the
-    // diffusers' code of the modes with the other number of lanes and of the ramps' other state.
-    CodeWarmer::Region likelyNext[16] {};
-    auto numLikely = 0;
-
-    likelyNext[numLikely++] = voiceCode.loop (mode, p.fdbFil, distortionPlace, ! rampsMove);
-
-    for (int m = 1; m <= 5; ++m)
-        if (m != mode)
-            likelyNext[numLikely++] = voiceCode.loop (m, p.fdbFil, distortionPlace, rampsMove);
-
-    for (int place = 0; place < 3; ++place)
-        if (place != distortionPlace)
-            likelyNext[numLikely++] = voiceCode.loop (mode, p.fdbFil, place, rampsMove);
-
-    likelyNext[numLikely++] = voiceCode.loop (mode, ! p.fdbFil, distortionPlace, rampsMove);
-
-    for (const auto& region : voiceCode.lanes (! runsFourLanes (mode), rampsMove))
-        likelyNext[numLikely++] = region;
-
-    // Of the ramps' other state, only the per-chunk code differs.
-    const auto& otherRamps = voiceCode.lanes (runsFourLanes (mode), ! rampsMove);
-
-    for (auto i = VoiceCode::firstChunkCode; i < static_cast<int> (otherRamps.size()); ++i)
-        likelyNext[numLikely++] = otherRamps[static_cast<std::size_t> (i)];
-
-    likelyVoices.step (likelyNext, numLikely, warmLines);
 
     warmIdleLines (numSamples, warmLines);
 
