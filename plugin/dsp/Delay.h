@@ -132,7 +132,7 @@ public:
 
     /** Keeps near the processor the samples that idle lines (the diffusers while diffusion is off, the
         reverse lines and their diffusers outside the reverse modes) read and write first when their
-        part starts again: each block reads a few more of them, taking the lines in turn. Otherwise the
+        part starts again, taking the lines in turn; called while preparing. Otherwise the
         first block after the switch waits for each stage's samples one after another down the
         diffusers' chain. Reads at most about `lineBudget` cache lines, and goes round all the lines
         at most once. Changes no value. */

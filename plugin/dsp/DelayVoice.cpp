@@ -25,11 +25,6 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                               && lowCutRamp.restsOn (p.lowCut) && highCutRamp.restsOn (p.highCut)
                               && tapeRamp.restsOn (p.tape) && dryRamp.restsOn (p.dry) && wetRamp.restsOn (p.wet));
 
-    // Keeping idle lines warm costs a quarter of a cache line per sample of the block at most.
-    const auto warmLines = std::min (numSamples / 4 + 1, 128);
-
-    warmIdleLines (numSamples, warmLines);
-
     voiceFor (mode, p.fdbFil, distortionPlace, rampsMove) (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
 }
 
