@@ -130,16 +130,6 @@ public:
     float chaosOffset = 0.0f;
     float chaosLocked = 0.0f;
 
-    /** Keeps near the processor the samples that idle lines (the diffusers while diffusion is off, the
-        reverse lines and their diffusers outside the reverse modes) read and write first when their
-        part starts again, taking the lines in turn; called while preparing. Otherwise the
-        first block after the switch waits for each stage's samples one after another down the
-        diffusers' chain. Reads at most about `lineBudget` cache lines, and goes round all the lines
-        at most once. Changes no value. */
-    void warmIdleLines (int numSamples, int lineBudget) noexcept;
-
-    int idleSlot = 0;   // where warmIdleLines() goes on
-
     /** The tempo in use: the host's last usable one, 120 bpm until there is one. */
     double tempo = 120.0;
 };

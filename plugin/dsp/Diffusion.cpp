@@ -1,7 +1,5 @@
 #include "dsp/Diffusion.h"
 
-#include "dsp/RingTouch.h"
-
 namespace
 {
 /** Four seconds divided by (stage + 2) / 2: later stages are shorter. */
@@ -97,27 +95,4 @@ void Diffusion::setStageCount (int count) noexcept
         unused += tables->timeFractions[static_cast<size_t> (i)];
 
     timeOffset = unused / static_cast<float> (stageCount);
-}
-
-bool Diffusion::touchStage (int stage, bool writes, int numSamples) const noexcept
-{
-    const auto end = std::min (stageCount, static_cast<int> (std::min (lines.size(), lfos.size())));
-
-    if (stage < 0 || stage >= end || delayTime == nullptr || size == nullptr || modFactor == nullptr)
-        return false;
-
-    const auto index = static_cast<size_t> (stage);
-    const auto c = lines[index].cursor();
-
-    if (writes)
-    {
-        RingTouch::read (c.data, c.mask, c.writeIndex, numSamples);
-        return true;
-    }
-
-    // Where processAPFCascaded() reads it next.
-    const auto stageDelay = stageDelayOf (tables->lfoDepths[index], tables->timeFractions[index] + timeOffset,
-                                          lfos[index].lastOutput, *size, *delayTime, *modFactor);
-    RingTouch::read (c.data, c.mask, c.writeIndex - c.placeOf (stageDelay).whole - 2, numSamples + 1);
-    return true;
 }

@@ -49,11 +49,6 @@ struct Diffusion
     /** Chooses how many stages run (limited to 1..8) and spreads the unused stages' share over them. */
     void setStageCount (int count) noexcept;
 
-    /** Reads one sample in each cache line that one stage's next `numSamples` writes (or reads) reach,
-        where the stage stands now, so that they are near the processor; changes nothing. False for a
-        stage that does not run. */
-    bool touchStage (int stage, bool writes, int numSamples) const noexcept;
-
     /** Starts the 3 ms glide from the previous output toward the new signal. */
     void startFade() noexcept
     {

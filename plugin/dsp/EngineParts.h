@@ -2,8 +2,6 @@
 
 #include <JuceHeader.h>
 
-#include "RingTouch.h"
-
 #include <cmath>
 #include <vector>
 
@@ -296,24 +294,6 @@ struct ReverseBuffer
 
     /** Forgets everything written so far; the storage is overwritten as new audio arrives. */
     void flush() noexcept { written = 0; }
-
-    /** Reads one sample in each cache line that the next `numSamples` writes (or backward reads, for a
-        delay time `t`) reach, so that they are near the processor; changes nothing. */
-    void touchNextSamples (int numSamples, float t, bool writes) const noexcept
-    {
-        if (writes)
-        {
-            RingTouch::read (data, mask, writeIndex, numSamples);
-            return;
-        }
-
-        // The reads move back from the newest one, one sample for each written.
-        const auto behind = std::isfinite (t) ? std::abs (t) : 0.0f;
-        const auto distance = std::min (static_cast<float> (readLag) + behind, static_cast<float> (std::max (size - 2, 0)));
-        const auto newest = writeIndex - static_cast<int> (distance);
-        const auto span = std::min (numSamples, RingTouch::maxSamples - 2);
-        RingTouch::read (data, mask, newest - span - 1, span + 2);
-    }
 
     /** The line's positions and counts copied out for a run of samples, so that a loop keeps them in
         registers. Hand the copy back with release(); the line must not be used otherwise meanwhile. */
