@@ -5,7 +5,6 @@
 #include "Diffusion.h"
 #include "EngineParts.h"
 #include "Filters.h"
-#include "LineMemory.h"
 #include "LiveParams.h"
 #include "Modulation.h"
 #include "PeakDetector.h"
@@ -76,7 +75,6 @@ public:
     /** The sync length in samples before truncation, for the block's note value and flags. */
     float syncLength() const noexcept;
 
-    LineMemory lineMemory;   // the samples of every line below
     KV::CircularBuffer<float> lineL, lineR;
     juce::NormalisableRange<float> timeRange { 0.0f, 1000.0f, 0.0f, 1.0f, false };
 

@@ -1,43 +1,17 @@
 #include "dsp/Diffusion.h"
 
-namespace
-{
-/** Four seconds divided by (stage + 2) / 2: later stages are shorter. */
-int stageLength (float sampleRate, int stage) noexcept
-{
-    return KV::CircularBuffer<float>::lengthFor (static_cast<int> (sampleRate * 4.0f / (static_cast<float> (stage + 2) * 0.5f)));
-}
-} // namespace
-
-std::size_t Diffusion::samplesNeeded (float rate) noexcept
-{
-    std::size_t total = 0;
-
-    if (! (rate > 0.0f && rate <= 10.0e6f))
-        return total;
-
-    for (int i = 0; i < maxStages; ++i)
-        total += static_cast<std::size_t> (stageLength (rate, i));
-
-    return total;
-}
-
 void Diffusion::reset (float newSampleRate,
                        int newChannel,
                        const float* newDelayTime,
                        const float* newAmount,
                        const float* newSize,
-                       const float* newModFactor,
-                       float* storage)
+                       const float* newModFactor)
 {
     jassert (newDelayTime != nullptr && newAmount != nullptr && newSize != nullptr && newModFactor != nullptr);
 
-    // A rate that is not a positive, sensible number keeps the previous one, and then the storage
-    // sized for it does not fit.
+    // A rate that is not a positive, sensible number keeps the previous one.
     if (newSampleRate > 0.0f && newSampleRate <= 10.0e6f)
         sampleRate = newSampleRate;
-    else
-        storage = nullptr;
 
     channel = newChannel;
     delayTime = newDelayTime;
@@ -57,18 +31,9 @@ void Diffusion::reset (float newSampleRate,
 
     for (int i = 0; i < maxStages; ++i)
     {
+        // Four seconds divided by (i + 2) / 2: later stages are shorter.
         auto& line = lines.emplace_back();
-        const auto length = stageLength (sampleRate, i);
-
-        if (storage != nullptr)
-        {
-            line.attach (storage, length);
-            storage += length;
-        }
-        else
-        {
-            line.resize (length);
-        }
+        line.resize (static_cast<int> (sampleRate * 4.0f / (static_cast<float> (i + 2) * 0.5f)));
 
         // A fresh oscillator set to the stage rate: starts at 0, moving downward.
         const auto rate = tables->lfoRates[static_cast<size_t> (i)];

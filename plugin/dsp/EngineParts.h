@@ -257,32 +257,12 @@ struct ReverseBuffer
     float maxFade = 0.0f;
     float minFade = 0.0f;
     int written = 0;         // samples written since the last flush, at most `size`
-    float* data = nullptr;
-    std::vector<float> ownStorage;   // the samples, where prepare() was given none
+    std::vector<float> data;
 
-    /** The ring's length at a sample rate: four seconds, rounded up to a power of two. */
-    static int lengthFor (float sr) noexcept
+    void prepare (float sr, const float* delayTimeSource)
     {
-        return 1 << static_cast<int> (std::ceil (std::log (sr * 4.0f) / std::log (2.0f)));
-    }
-
-    /** Sizes the ring for a rate, silent. `storage`, where given, holds lengthFor (sr) silent samples
-        that belong to the caller and outlive the ring's use of them; otherwise the ring has its own. */
-    void prepare (float sr, const float* delayTimeSource, float* storage = nullptr)
-    {
-        size = lengthFor (sr);
-
-        if (storage != nullptr)
-        {
-            std::vector<float>().swap (ownStorage);
-            data = storage;
-        }
-        else
-        {
-            ownStorage.assign (static_cast<size_t> (size), 0.0f);
-            data = ownStorage.data();
-        }
-
+        size = 1 << static_cast<int> (std::ceil (std::log (sr * 4.0f) / std::log (2.0f)));
+        data.assign (static_cast<size_t> (size), 0.0f);
         mask = size - 1;
         delayTime = delayTimeSource;
         readLag = 0;
@@ -370,7 +350,7 @@ struct ReverseBuffer
 
     Cursor cursor() noexcept
     {
-        return { data, readLag, writeIndex, mask, size, segmentCount, written, maxFade, minFade };
+        return { data.data(), readLag, writeIndex, mask, size, segmentCount, written, maxFade, minFade };
     }
 
     void release (const Cursor& c) noexcept
