@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "dsp/VoiceWarmUp.h"
+#include "realtime/RealTimeWarmUp.h"
 
 namespace
 {

@@ -25,10 +25,9 @@ void Delay::prepare (float newSampleRate, int numOutputChannels)
         channel->follower.release = EnvelopeFollower::coefficientFor (0.0f, sr);
     }
 
-    // Four seconds, rounded up to a power of two.
-    const auto lineLength = static_cast<int> (sr * 4.0f);
-    lineL.resize (lineLength);
-    lineR.resize (lineLength);
+    // Four seconds, rounded up to a power of two: the main lines' length, and the reverse lines'.
+    lineL.resize (static_cast<int> (sr * 4.0f));
+    lineR.resize (lineL.size);
 
     for (auto* filters : { &inputFilters, &feedbackFilters, &reverseFilters })
     {
@@ -41,8 +40,8 @@ void Delay::prepare (float newSampleRate, int numOutputChannels)
     channelL.reverseDiffusion.reset (sr, 0, &delayTimeRamp.current, &diffAmtRamp.current, &diffSizeRamp.current, &modFactor);
     channelR.reverseDiffusion.reset (sr, 1, &delayTimeRamp.current, &diffAmtRamp.current, &diffSizeRamp.current, &modFactor);
 
-    channelL.reverseLine.prepare (sr, &delayTimeRamp.current);
-    channelR.reverseLine.prepare (sr, &delayTimeRamp.current);
+    channelL.reverseLine.prepare (sr, lineL.size, &delayTimeRamp.current);
+    channelR.reverseLine.prepare (sr, lineL.size, &delayTimeRamp.current);
 
     // Every on/off glide lasts 3 ms.
     const auto fadeStep = 1.0f / ((sr / 1000.0f) * 3.0f);

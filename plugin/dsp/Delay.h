@@ -2,12 +2,16 @@
 
 #include <JuceHeader.h>
 
+#include "Crossfade.h"
 #include "Diffusion.h"
-#include "EngineParts.h"
+#include "EnvelopeFollower.h"
 #include "Filters.h"
 #include "LiveParams.h"
 #include "Modulation.h"
+#include "ParamRamp.h"
 #include "PeakDetector.h"
+#include "ReverseBuffer.h"
+#include "TapeState.h"
 #include "Waveshaper.h"
 
 /**

@@ -1,6 +1,8 @@
 #pragma once
 
-/** Runs every voice loop the engine can select (each mode with the feedback filters off and on, the
+/** Prepares the processor for real time; it makes no sound of its own.
+
+    Runs every voice loop the engine can select (each mode with the feedback filters off and on, the
     distortion off, before and after the lines, the ramps moving and resting) over a few short blocks,
     on an engine of its own at a low rate. Each loop's first run pays for bringing its code into
     memory and the caches; done while preparing, that cost never lands on a block of audio.

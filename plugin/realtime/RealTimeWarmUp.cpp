@@ -1,6 +1,6 @@
-#include "VoiceWarmUp.h"
+#include "RealTimeWarmUp.h"
 
-#include "VoiceTable.h"
+#include "dsp/VoiceTable.h"
 
 #include <set>
 
