@@ -67,8 +67,9 @@ void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int)
     peakDetectorL.prepare (sr);
     peakDetectorR.prepare (sr);
 
-    // No block pays for running a voice loop for the first time: every loop a block may pick runs once
-    // here, on an engine of its own.
+    // No block pays for running code for the first time: every page of the plug-in's code is mapped,
+    // and every voice loop a block may pick runs once here, on an engine of its own.
+    bringOwnCodeIntoMemory();
     warmUpVoices();
 
     prepared = true;
