@@ -1,9 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "dsp/CodeResidency.h"
-#include "dsp/VoiceWarmUp.h"
-
-#include <limits>
+#include "realtime/RealTimeWarmUp.h"
 
 namespace
 {
@@ -56,7 +53,7 @@ void copyPosition (const juce::AudioPlayHead::PositionInfo& pos,
 }
 } // namespace
 
-void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
     // A host that offers no usable rate keeps the previous preparation.
     if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0))
@@ -74,10 +71,6 @@ void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     // and every voice loop a block may pick runs once here, on an engine of its own.
     bringOwnCodeIntoMemory();
     warmUpVoices();
-
-    // The first blocks then find the idle lines' first samples near the processor (and their pages
-    // known to it), where each block goes on keeping them.
-    delay.warmIdleLines (juce::jmax (1, maximumBlockSize), std::numeric_limits<int>::max());
 
     prepared = true;
     preparedOnce.exchange (true);

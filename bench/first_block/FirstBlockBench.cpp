@@ -317,16 +317,29 @@ double us (juce::int64 ns) { return static_cast<double> (ns) / 1000.0; }
 int drive (const juce::StringArray& args)
 {
     int runs = 7;
-    juce::String tavrel = TAVREL_VST3_BUNDLE;
     const auto detail = args.contains ("--detail");
+
+    // The Tavrel builds under test, each "NAME=PATH" or a path alone; this build's own by default.
+    // Several builds take turns in one run, so that each is measured beside the others.
+    juce::StringPairArray builds;
 
     for (int i = 0; i < args.size(); ++i)
     {
         if (args[i] == "--runs" && i + 1 < args.size())
             runs = juce::jmax (1, args[++i].getIntValue());
         else if (args[i] == "--plugin" && i + 1 < args.size())
-            tavrel = args[++i];
+        {
+            const auto build = args[++i];
+            const auto named = build.containsChar ('=');
+            builds.set (named ? build.upToFirstOccurrenceOf ("=", false, false) : "Tavrel",
+                        named ? build.fromFirstOccurrenceOf ("=", false, false) : build);
+        }
     }
+
+    if (builds.size() == 0)
+        builds.set ("Tavrel", TAVREL_VST3_BUNDLE);
+
+    const auto tavrel = builds.getAllValues()[0];
 
     const auto temp = juce::File::createTempFile ("first-block");
     temp.createDirectory();
@@ -360,7 +373,10 @@ int drive (const juce::StringArray& args)
     const Config configs[] = { { 96000.0, 32 }, { 48000.0, 512 } };
     auto allMet = true;
 
-    std::printf ("Tavrel: %s\nruns per figure: %d (least time per block position)\n", tavrel.toRawUTF8(), runs);
+    for (const auto& name : builds.getAllKeys())
+        std::printf ("%s: %s\n", name.toRawUTF8(), builds[name].toRawUTF8());
+
+    std::printf ("runs per figure: %d (least time per block position)\n", runs);
 
     for (const auto& config : configs)
     {
@@ -370,8 +386,9 @@ int drive (const juce::StringArray& args)
         if (haveCalf)
             jobs.push_back ({ "reference: calf Vintage Delay (LV2)", "lv2", calfDelay, nullptr, {}, {}, {}, 0 });
 
-        for (const auto& s : scenarios())
-            jobs.push_back ({ juce::String ("Tavrel ") + s.name, "vst3", tavrel, &s, states[s.name], {}, {}, 0 });
+        for (const auto& name : builds.getAllKeys())
+            for (const auto& s : scenarios())
+                jobs.push_back ({ name + " " + s.name, "vst3", builds[name], &s, states[s.name], {}, {}, 0 });
 
         // Runs alternate between the plug-ins, so that a busy spell of the machine hits them all.
         for (int r = 0; r < runs; ++r)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-in and the first-block benchmark in Release and runs it. Extra arguments go to the
-# benchmark: --runs N (runs per figure, 7 by default), --plugin PATH (another build's Tavrel.vst3).
+# benchmark: --runs N (runs per figure, 7 by default), --plugin [NAME=]PATH (another build's Tavrel.vst3;
+# given more than once, the builds take turns in one run), --detail.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

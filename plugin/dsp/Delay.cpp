@@ -1,7 +1,5 @@
 #include "Delay.h"
 
-#include "CodeResidency.h"
-
 Delay::Delay (const LiveParams* liveParams)
     : params (liveParams)
 {
@@ -27,22 +25,9 @@ void Delay::prepare (float newSampleRate, int numOutputChannels)
         channel->follower.release = EnvelopeFollower::coefficientFor (0.0f, sr);
     }
 
-    // The code warmer may read the plug-in's own code, and nothing else.
-    const auto code = ownCodeRange();
-    likelyVoices.setReadable (code.start, code.end);
-    voiceCode.find();
-
-    // Every line's samples come from one block: four seconds for each main and reverse line, rounded
-    // up to a power of two, and the diffusers' stages.
-    const auto lineLength = KV::CircularBuffer<float>::lengthFor (static_cast<int> (sr * 4.0f));
-    const auto reverseLength = ReverseBuffer::lengthFor (sr);
-    const auto diffusionLength = Diffusion::samplesNeeded (sr);
-
-    lineMemory.reset (2 * static_cast<std::size_t> (lineLength) + 2 * static_cast<std::size_t> (reverseLength)
-                      + 4 * diffusionLength);
-
-    lineL.attach (lineMemory.take (static_cast<std::size_t> (lineLength)), lineLength);
-    lineR.attach (lineMemory.take (static_cast<std::size_t> (lineLength)), lineLength);
+    // Four seconds, rounded up to a power of two: the main lines' length, and the reverse lines'.
+    lineL.resize (static_cast<int> (sr * 4.0f));
+    lineR.resize (lineL.size);
 
     for (auto* filters : { &inputFilters, &feedbackFilters, &reverseFilters })
     {
@@ -50,19 +35,13 @@ void Delay::prepare (float newSampleRate, int numOutputChannels)
         filters->lowCutFilter.reset (sr);
     }
 
-    const auto resetDiffuser = [&] (Diffusion& diffuser, int channel)
-    {
-        diffuser.reset (sr, channel, &delayTimeRamp.current, &diffAmtRamp.current, &diffSizeRamp.current, &modFactor,
-                        diffusionLength > 0 ? lineMemory.take (diffusionLength) : nullptr);
-    };
+    channelL.diffusion.reset (sr, 0, &delayTimeRamp.current, &diffAmtRamp.current, &diffSizeRamp.current, &modFactor);
+    channelR.diffusion.reset (sr, 1, &delayTimeRamp.current, &diffAmtRamp.current, &diffSizeRamp.current, &modFactor);
+    channelL.reverseDiffusion.reset (sr, 0, &delayTimeRamp.current, &diffAmtRamp.current, &diffSizeRamp.current, &modFactor);
+    channelR.reverseDiffusion.reset (sr, 1, &delayTimeRamp.current, &diffAmtRamp.current, &diffSizeRamp.current, &modFactor);
 
-    resetDiffuser (channelL.diffusion, 0);
-    resetDiffuser (channelR.diffusion, 1);
-    resetDiffuser (channelL.reverseDiffusion, 0);
-    resetDiffuser (channelR.reverseDiffusion, 1);
-
-    channelL.reverseLine.prepare (sr, &delayTimeRamp.current, lineMemory.take (static_cast<std::size_t> (reverseLength)));
-    channelR.reverseLine.prepare (sr, &delayTimeRamp.current, lineMemory.take (static_cast<std::size_t> (reverseLength)));
+    channelL.reverseLine.prepare (sr, lineL.size, &delayTimeRamp.current);
+    channelR.reverseLine.prepare (sr, lineL.size, &delayTimeRamp.current);
 
     // Every on/off glide lasts 3 ms.
     const auto fadeStep = 1.0f / ((sr / 1000.0f) * 3.0f);

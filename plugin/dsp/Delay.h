@@ -2,15 +2,16 @@
 
 #include <JuceHeader.h>
 
-#include "CodeWarmer.h"
+#include "Crossfade.h"
 #include "Diffusion.h"
-#include "EngineParts.h"
+#include "EnvelopeFollower.h"
 #include "Filters.h"
-#include "LineMemory.h"
 #include "LiveParams.h"
 #include "Modulation.h"
+#include "ParamRamp.h"
 #include "PeakDetector.h"
-#include "VoiceCode.h"
+#include "ReverseBuffer.h"
+#include "TapeState.h"
 #include "Waveshaper.h"
 
 /**
@@ -78,7 +79,6 @@ public:
     /** The sync length in samples before truncation, for the block's note value and flags. */
     float syncLength() const noexcept;
 
-    LineMemory lineMemory;   // the samples of every line below
     KV::CircularBuffer<float> lineL, lineR;
     juce::NormalisableRange<float> timeRange { 0.0f, 1000.0f, 0.0f, 1.0f, false };
 
@@ -131,19 +131,6 @@ public:
     float duckDepth = 0.0f;
     float chaosOffset = 0.0f;
     float chaosLocked = 0.0f;
-
-    CodeWarmer likelyVoices;   // keeps the loops a block may switch to near the processor
-    VoiceCode voiceCode;       // where their code lies
-
-    /** Keeps near the processor the samples that idle lines (the diffusers while diffusion is off, the
-        reverse lines and their diffusers outside the reverse modes) read and write first when their
-        part starts again: each block reads a few more of them, taking the lines in turn. Otherwise the
-        first block after the switch waits for each stage's samples one after another down the
-        diffusers' chain. Reads at most about `lineBudget` cache lines, and goes round all the lines
-        at most once. Changes no value. */
-    void warmIdleLines (int numSamples, int lineBudget) noexcept;
-
-    int idleSlot = 0;   // where warmIdleLines() goes on
 
     /** The tempo in use: the host's last usable one, 120 bpm until there is one. */
     double tempo = 120.0;

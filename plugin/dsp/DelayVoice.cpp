@@ -1,8 +1,6 @@
 #include "Delay.h"
 #include "VoiceTable.h"
 
-#include "RingTouch.h"
-
 void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                             PeakDetector& peakL, std::atomic<float>& levelL,
                             PeakDetector& peakR, std::atomic<float>& levelR) noexcept
@@ -25,77 +23,5 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                               && lowCutRamp.restsOn (p.lowCut) && highCutRamp.restsOn (p.highCut)
                               && tapeRamp.restsOn (p.tape) && dryRamp.restsOn (p.dry) && wetRamp.restsOn (p.wet));
 
-    // Keeping code and idle lines warm costs a quarter of a cache line per sample of the block at most.
-    const auto warmLines = std::min (numSamples / 4 + 1, 128);
-
-    // The code the next block most likely switches to is kept warm, a few cache lines per block: the
-    // loop for the ramps' other state (they land, or a parameter moves again), those of the other
-    // modes, of the distortion's other places and of the feedback filters switched, and the
-    // diffusers' code of the modes with the other number of lanes and of the ramps' other state.
-    CodeWarmer::Region likelyNext[16] {};
-    auto numLikely = 0;
-
-    likelyNext[numLikely++] = voiceCode.loop (mode, p.fdbFil, distortionPlace, ! rampsMove);
-
-    for (int m = 1; m <= 5; ++m)
-        if (m != mode)
-            likelyNext[numLikely++] = voiceCode.loop (m, p.fdbFil, distortionPlace, rampsMove);
-
-    for (int place = 0; place < 3; ++place)
-        if (place != distortionPlace)
-            likelyNext[numLikely++] = voiceCode.loop (mode, p.fdbFil, place, rampsMove);
-
-    likelyNext[numLikely++] = voiceCode.loop (mode, ! p.fdbFil, distortionPlace, rampsMove);
-
-    for (const auto& region : voiceCode.lanes (! runsFourLanes (mode), rampsMove))
-        likelyNext[numLikely++] = region;
-
-    // Of the ramps' other state, only the per-chunk code differs.
-    const auto& otherRamps = voiceCode.lanes (runsFourLanes (mode), ! rampsMove);
-
-    for (auto i = VoiceCode::firstChunkCode; i < static_cast<int> (otherRamps.size()); ++i)
-        likelyNext[numLikely++] = otherRamps[static_cast<std::size_t> (i)];
-
-    likelyVoices.step (likelyNext, numLikely, warmLines);
-
-    warmIdleLines (numSamples, warmLines);
-
     voiceFor (mode, p.fdbFil, distortionPlace, rampsMove) (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
-}
-
-void Delay::warmIdleLines (int numSamples, int lineBudget) noexcept
-{
-    // Slots: each diffuser's stages (where they write, where they read), then each reverse line's.
-    constexpr int diffuserSlots = 4 * Diffusion::maxStages * 2;
-    constexpr int slots = diffuserSlots + 2 * 2;
-
-    const Diffusion* const diffusers[] { &channelL.diffusion, &channelR.diffusion,
-                                         &channelL.reverseDiffusion, &channelR.reverseDiffusion };
-    const ReverseBuffer* const reverseLines[] { &channelL.reverseLine, &channelR.reverseLine };
-
-    const auto span = std::min (numSamples, RingTouch::maxSamples);
-    const auto linesPerSlot = RingTouch::linesFor (span);
-    auto budget = lineBudget;
-
-    for (int visited = 0; visited < slots && budget > 0; ++visited)
-    {
-        const auto slot = idleSlot;
-        idleSlot = idleSlot + 1 < slots ? idleSlot + 1 : 0;
-
-        if (slot < diffuserSlots)
-        {
-            const auto which = slot / (Diffusion::maxStages * 2);
-            const auto stage = (slot / 2) % Diffusion::maxStages;
-            const auto runs = diffusionOn && (which < 2 || reverseOn);
-
-            if (! runs && diffusers[which]->touchStage (stage, slot % 2 == 0, span))
-                budget -= linesPerSlot;
-        }
-        else if (! reverseOn)
-        {
-            const auto index = slot - diffuserSlots;
-            reverseLines[index / 2]->touchNextSamples (span, delayTimeRamp.current, index % 2 == 0);
-            budget -= linesPerSlot;
-        }
-    }
 }

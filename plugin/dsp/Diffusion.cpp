@@ -1,45 +1,17 @@
 #include "dsp/Diffusion.h"
 
-#include "dsp/RingTouch.h"
-
-namespace
-{
-/** Four seconds divided by (stage + 2) / 2: later stages are shorter. */
-int stageLength (float sampleRate, int stage) noexcept
-{
-    return KV::CircularBuffer<float>::lengthFor (static_cast<int> (sampleRate * 4.0f / (static_cast<float> (stage + 2) * 0.5f)));
-}
-} // namespace
-
-std::size_t Diffusion::samplesNeeded (float rate) noexcept
-{
-    std::size_t total = 0;
-
-    if (! (rate > 0.0f && rate <= 10.0e6f))
-        return total;
-
-    for (int i = 0; i < maxStages; ++i)
-        total += static_cast<std::size_t> (stageLength (rate, i));
-
-    return total;
-}
-
 void Diffusion::reset (float newSampleRate,
                        int newChannel,
                        const float* newDelayTime,
                        const float* newAmount,
                        const float* newSize,
-                       const float* newModFactor,
-                       float* storage)
+                       const float* newModFactor)
 {
     jassert (newDelayTime != nullptr && newAmount != nullptr && newSize != nullptr && newModFactor != nullptr);
 
-    // A rate that is not a positive, sensible number keeps the previous one, and then the storage
-    // sized for it does not fit.
+    // A rate that is not a positive, sensible number keeps the previous one.
     if (newSampleRate > 0.0f && newSampleRate <= 10.0e6f)
         sampleRate = newSampleRate;
-    else
-        storage = nullptr;
 
     channel = newChannel;
     delayTime = newDelayTime;
@@ -59,18 +31,9 @@ void Diffusion::reset (float newSampleRate,
 
     for (int i = 0; i < maxStages; ++i)
     {
+        // Four seconds divided by (i + 2) / 2: later stages are shorter.
         auto& line = lines.emplace_back();
-        const auto length = stageLength (sampleRate, i);
-
-        if (storage != nullptr)
-        {
-            line.attach (storage, length);
-            storage += length;
-        }
-        else
-        {
-            line.resize (length);
-        }
+        line.resize (static_cast<int> (sampleRate * 4.0f / (static_cast<float> (i + 2) * 0.5f)));
 
         // A fresh oscillator set to the stage rate: starts at 0, moving downward.
         const auto rate = tables->lfoRates[static_cast<size_t> (i)];
@@ -97,27 +60,4 @@ void Diffusion::setStageCount (int count) noexcept
         unused += tables->timeFractions[static_cast<size_t> (i)];
 
     timeOffset = unused / static_cast<float> (stageCount);
-}
-
-bool Diffusion::touchStage (int stage, bool writes, int numSamples) const noexcept
-{
-    const auto end = std::min (stageCount, static_cast<int> (std::min (lines.size(), lfos.size())));
-
-    if (stage < 0 || stage >= end || delayTime == nullptr || size == nullptr || modFactor == nullptr)
-        return false;
-
-    const auto index = static_cast<size_t> (stage);
-    const auto c = lines[index].cursor();
-
-    if (writes)
-    {
-        RingTouch::read (c.data, c.mask, c.writeIndex, numSamples);
-        return true;
-    }
-
-    // Where processAPFCascaded() reads it next.
-    const auto stageDelay = stageDelayOf (tables->lfoDepths[index], tables->timeFractions[index] + timeOffset,
-                                          lfos[index].lastOutput, *size, *delayTime, *modFactor);
-    RingTouch::read (c.data, c.mask, c.writeIndex - c.placeOf (stageDelay).whole - 2, numSamples + 1);
-    return true;
 }

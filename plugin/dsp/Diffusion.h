@@ -32,27 +32,16 @@ struct Diffusion
 
     Diffusion() = default;
 
-    /** Binds to a channel and to the engine's values; rebuilds all stages silent with their LFOs at 0.
-        `storage`, where given, holds samplesNeeded (newSampleRate) silent samples for the stage lines,
-        which belong to the caller and outlive their use here; otherwise each line has its own. */
+    /** Binds to a channel and to the engine's values; rebuilds all stages silent with their LFOs at 0. */
     void reset (float newSampleRate,
                 int newChannel,
                 const float* newDelayTime,
                 const float* newAmount,
                 const float* newSize,
-                const float* newModFactor,
-                float* storage = nullptr);
-
-    /** The samples all stage lines take together at a sample rate. */
-    static std::size_t samplesNeeded (float sampleRate) noexcept;
+                const float* newModFactor);
 
     /** Chooses how many stages run (limited to 1..8) and spreads the unused stages' share over them. */
     void setStageCount (int count) noexcept;
-
-    /** Reads one sample in each cache line that one stage's next `numSamples` writes (or reads) reach,
-        where the stage stands now, so that they are near the processor; changes nothing. False for a
-        stage that does not run. */
-    bool touchStage (int stage, bool writes, int numSamples) const noexcept;
 
     /** Starts the 3 ms glide from the previous output toward the new signal. */
     void startFade() noexcept

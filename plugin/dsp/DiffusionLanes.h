@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "dsp/CodeWarmer.h"
 #include "dsp/Diffusion.h"
 
 /**
@@ -215,25 +214,6 @@ struct DiffusionLanes
     {
         for (int k = 0; k < Lanes; ++k)
             lastOutput[k] = x[k];
-    }
-
-    /** The lanes' own functions that a voice loop calls (per block and per chunk of `Values` and
-        `Factors`), as code to keep warm while another loop runs: with GCC and Clang, where they are
-        compiled on their own rather than into each loop. */
-    template <typename Values, typename Factors>
-    static std::array<CodeWarmer::Region, 5> code() noexcept
-    {
-        constexpr std::size_t bytes = 4 * 1024;   // each is well under this
-
-#if defined(__GNUC__)
-        if constexpr (Vectors)
-            return { CodeWarmer::memberCodeOf (&DiffusionLanes::load, bytes),
-                     CodeWarmer::memberCodeOf (&DiffusionLanes::store, bytes),
-                     CodeWarmer::memberCodeOf (&DiffusionLanes::process, bytes),
-                     CodeWarmer::memberCodeOf (&DiffusionLanes::template processChunk<Values, Factors>, bytes),
-                     CodeWarmer::memberCodeOf (&DiffusionLanes::template runStageVectors<Values, Factors>, bytes) };
-#endif
-        return {};
     }
 
 private:

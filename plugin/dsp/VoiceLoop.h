@@ -261,7 +261,6 @@ void runVoice (Delay& d, int numSamples, bool bypassAll,
     constexpr bool reverse = reverseForward || reversedFeed;
     constexpr auto shaping = static_cast<Shaping> (DistortionPlace);
     constexpr std::size_t diffusers = reverse ? 4 : 2;
-    static_assert (runsFourLanes (Mode) == reverse);
 
     const auto& p = *d.params;
     auto& cl = d.channelL;

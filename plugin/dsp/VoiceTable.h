@@ -18,13 +18,6 @@ extern template VoiceFunction voiceFor<3> (bool, int, bool) noexcept;
 extern template VoiceFunction voiceFor<4> (bool, int, bool) noexcept;
 extern template VoiceFunction voiceFor<5> (bool, int, bool) noexcept;
 
-/** Whether a mode's voice loops run four diffusers side by side (the reverse modes: the reverse
-    diffusers beside the forward ones) rather than two. */
-constexpr bool runsFourLanes (int mode) noexcept
-{
-    return mode == 2 || mode == 3 || mode == 5;
-}
-
 /** The voice loop for a mode given at run time; anything outside 1 to 5 picks mode 1's. */
 inline VoiceFunction voiceFor (int mode, bool feedbackFilters, int distortionPlace, bool rampsMove) noexcept
 {

@@ -229,70 +229,47 @@ TEST (CircularBuffer, FlushedRingIsSilentUntilWrittenAgain)
     EXPECT_EQ (buffer.writeIndex, 5);
 }
 
-TEST (CircularBuffer, CopiesCarryTheirOwnStorage)
+TEST (CircularBuffer, CopiesCarryTheirOwnSamples)
 {
     std::vector<Buffer> lines;
     lines.emplace_back();
     lines.back().resize (4);
     lines.back().write (0.5f);
+    lines.back().write (0.75f);
 
     for (int i = 0; i < 20; ++i)
         lines.emplace_back(); // reallocates the vector, moving the first ring
 
-    EXPECT_EQ (lines.front().read (0.0f), 0.5f);
+    auto& original = lines.front();
+    EXPECT_EQ (original.read (0.0f), 0.75f);
 
-    auto copy = lines.front();
-    copy.write (0.25f);
-    EXPECT_EQ (copy.read (0.0f), 0.25f);
-    EXPECT_EQ (lines.front().read (0.0f), 0.5f);
-}
+    // A copy made by construction and one made by assignment onto a ring of another size.
+    Buffer constructed (original);
+    Buffer assigned;
+    assigned.resize (64);
+    assigned = original;
 
-TEST (CircularBuffer, AttachedStorageBehavesLikeOwnStorage)
-{
-    // The same history through a ring of its own and a ring on storage it is given, which still holds
-    // leftovers: every read agrees, before and after a flush, and across moves of the ring.
-    std::mt19937 random (11);
-    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
-    std::uniform_real_distribution<float> delay (-2.0f, 70.0f);
-
-    std::vector<float> storage (64, 9.0f);
-    Buffer own;
-    own.resize (64);
-
-    std::vector<Buffer> attached (1);
-    attached.front().resize (16);
-    attached.front().attach (storage.data(), 64);
-    EXPECT_TRUE (attached.front().data.empty()); // its own storage is freed
-    EXPECT_EQ (attached.front().cursor().data, storage.data());
-
-    for (int i = 0; i < 300; ++i)
+    for (auto* copy : { &constructed, &assigned })
     {
-        if (i == 150)
-        {
-            own.flush();
-            attached.front().flush();
-            attached.resize (20); // moves the ring
-        }
+        // The same history, in samples of its own.
+        EXPECT_NE (copy->cursor().data, original.cursor().data);
+        EXPECT_EQ (copy->size, 4);
+        EXPECT_EQ (copy->read (0.0f), 0.75f);
+        EXPECT_EQ (copy->read (1.0f), 0.5f);
 
-        for (int r = 0; r < 4; ++r)
-        {
-            const auto d = delay (random);
-            ASSERT_EQ (attached.front().read (d), own.read (d)) << "sample " << i << ", delay " << d;
-        }
+        // Writing round the whole copy leaves the original as it was.
+        for (int i = 0; i < 4; ++i)
+            copy->write (0.25f);
 
-        const auto s = sample (random);
-        own.write (s);
-        attached.front().write (s);
+        EXPECT_EQ (original.read (0.0f), 0.75f);
+        EXPECT_EQ (original.read (1.0f), 0.5f);
     }
 
-    EXPECT_EQ (attached.front().cursor().data, storage.data());
-
-    // A copy uses the same storage; resizing the copy gives it its own again.
-    auto copy = attached.front();
-    EXPECT_EQ (copy.cursor().data, storage.data());
-    copy.resize (8);
-    EXPECT_NE (copy.cursor().data, storage.data());
-    EXPECT_EQ (attached.front().read (0.0f), own.read (0.0f));
+    // And writing into the original leaves the copies as they were.
+    original.write (-1.0f);
+    EXPECT_EQ (original.read (0.0f), -1.0f);
+    EXPECT_EQ (constructed.read (0.0f), 0.25f);
+    EXPECT_EQ (assigned.read (0.0f), 0.25f);
 }
 } // namespace
 

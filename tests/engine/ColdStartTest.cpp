@@ -3,7 +3,7 @@
 // engine exactly as it was.
 #include "EngineTestKit.h"
 
-#include "dsp/VoiceWarmUp.h"
+#include "realtime/RealTimeWarmUp.h"
 
 #include <cstring>
 

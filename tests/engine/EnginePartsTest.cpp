@@ -7,7 +7,7 @@ struct SmallReverseLine
 {
     SmallReverseLine()
     {
-        line.prepare (64.0f, &delayTime);
+        line.prepare (64.0f, 256, &delayTime);
         EXPECT_EQ (line.size, 256);
     }
 

@@ -1,7 +1,5 @@
 #include "EngineTestKit.h"
 
-#include <algorithm>
-
 using namespace tavrel::test;
 
 namespace
@@ -36,14 +34,14 @@ TEST (EnginePrepare, SizesLinesFadesAndWowForEachRate)
         EXPECT_EQ (d.lineR.size, c.lineLength);
         EXPECT_EQ (d.lineL.mask, c.lineLength - 1);
         EXPECT_EQ (d.lineL.writeIndex, 0);
-        EXPECT_TRUE (d.lineL.hasStorage() && d.lineR.hasStorage());
+        EXPECT_EQ (static_cast<int> (d.lineL.data.size()), c.lineLength);
 
         for (auto* channel : { &d.channelL, &d.channelR })
         {
             const auto& r = channel->reverseLine;
             EXPECT_EQ (r.size, c.lineLength);
             EXPECT_EQ (r.mask, c.lineLength - 1);
-            EXPECT_NE (r.data, nullptr);
+            EXPECT_EQ (static_cast<int> (r.data.size()), c.lineLength);
             EXPECT_EQ (r.writeIndex, 0);
             EXPECT_EQ (r.readLag, 0);
             EXPECT_FLOAT_EQ (r.minFade, c.minFade);
@@ -130,7 +128,7 @@ TEST (EngineFlush, FlushOnAnUnpreparedEngineKeepsPlaceholders)
 
     EXPECT_FALSE (processor.prepared);
     EXPECT_EQ (processor.delay.lineL.size, 1024);
-    EXPECT_EQ (processor.delay.channelL.reverseLine.data, nullptr);
+    EXPECT_TRUE (processor.delay.channelL.reverseLine.data.empty());
 
     // A block before preparation comes back untouched and a flush request waits.
     processor.flushRequested = true;
@@ -196,77 +194,22 @@ TEST (EngineFlush, ResetClearsTheLinesBetweenBlocks)
     EXPECT_LT (tail.getMagnitude (0, 44000, 6000), 1.0e-6f); // where the echo would have come
 }
 
-namespace
+TEST (EnginePrepare, CopiesOfThePreparedLinesHaveSamplesOfTheirOwn)
 {
-struct Span
-{
-    const float* start;
-    int length;
-};
-
-/** Where every line of the engine keeps its samples. */
-std::vector<Span> lineSpans (Delay& d)
-{
-    std::vector<Span> spans { { d.lineL.cursor().data, d.lineL.size }, { d.lineR.cursor().data, d.lineR.size } };
-
-    for (auto* channel : { &d.channelL, &d.channelR })
-    {
-        spans.push_back ({ channel->reverseLine.data, channel->reverseLine.size });
-
-        for (auto* diffuser : { &channel->diffusion, &channel->reverseDiffusion })
-            for (auto& line : diffuser->lines)
-                spans.push_back ({ line.cursor().data, line.size });
-    }
-
-    return spans;
-}
-
-/** The lines share one block without overlapping, and fill it exactly. */
-void expectLinesTileOneBlock (Delay& d)
-{
-    auto spans = lineSpans (d);
-    std::sort (spans.begin(), spans.end(), [] (const Span& a, const Span& b) { return a.start < b.start; });
-    std::size_t total = 0;
-
-    for (size_t i = 0; i < spans.size(); ++i)
-    {
-        ASSERT_NE (spans[i].start, nullptr);
-        total += static_cast<std::size_t> (spans[i].length);
-
-        if (i > 0)
-            EXPECT_EQ (spans[i].start, spans[i - 1].start + spans[i - 1].length) << "line " << i;
-    }
-
-    EXPECT_EQ (total, d.lineMemory.size());
-}
-} // namespace
-
-TEST (EnginePrepare, LinesShareOneBlockThatPreparingAgainAtTheSameRateKeeps)
-{
-    EngineRig rig (96000.0);
+    EngineRig rig (48000.0);
     auto& d = rig.delay();
-    expectLinesTileOneBlock (d);
-    const auto spans = lineSpans (d);
 
-    // Fill the lines, diffusion and the reverse line included.
-    rig.set ("diffAmt", 0.7f);
-    rig.set ("feedback", 0.8f);
-    rig.set ("mode", 3.0f);
-    rig.render (impulse (48000), impulse (48000));
-
-    rig.processor.prepareToPlay (96000.0, 512);
-    const auto again = lineSpans (d);
-    ASSERT_EQ (again.size(), spans.size());
-
-    for (size_t i = 0; i < spans.size(); ++i)
+    for (auto* line : { &d.lineL, &d.lineR, &d.channelL.diffusion.lines.front(), &d.channelR.reverseDiffusion.lines.back() })
     {
-        EXPECT_EQ (again[i].start, spans[i].start) << "line " << i;
-        EXPECT_TRUE (std::all_of (again[i].start, again[i].start + again[i].length, [] (float v) { return v == 0.0f; }))
-            << "line " << i;
+        auto copy = *line;
+        copy.write (0.5f);
+        EXPECT_EQ (copy.read (0.0f), 0.5f);
+        EXPECT_EQ (line->cursor().data[static_cast<size_t> (line->writeIndex)], 0.0f);
+        EXPECT_EQ (line->read (0.0f), 0.0f);
     }
 
-    // Another rate: a block of its own size.
-    rig.processor.prepareToPlay (44100.0, 512);
-    expectLinesTileOneBlock (d);
-    EXPECT_EQ (d.lineL.size, 262144);
+    auto reverseCopy = d.channelL.reverseLine;
+    reverseCopy.write (0.5f);
+    EXPECT_EQ (reverseCopy.data[static_cast<size_t> (d.channelL.reverseLine.writeIndex)], 0.5f);
+    EXPECT_EQ (d.channelL.reverseLine.data[static_cast<size_t> (d.channelL.reverseLine.writeIndex)], 0.0f);
 }

@@ -19,9 +19,8 @@ struct CircularBuffer
 {
     CircularBuffer() = default;
 
-    // The atomic flag has no copy or move of its own; copies are only made while setting up. A copy of
-    // a ring with storage of its own has its own copy of it; a copy of a ring on storage that belongs
-    // to somebody else uses that same storage.
+    // The atomic flag has no copy or move of its own; copies are only made while setting up. A copy
+    // has samples of its own: a copy of what the other ring holds.
     CircularBuffer (const CircularBuffer& other)
         : data (other.data),
           writeIndex (other.writeIndex),
@@ -30,17 +29,16 @@ struct CircularBuffer
           busy (other.busy.load()),
           written (other.written)
     {
-        storage = other.ownsStorage() ? data.data() : other.storage;
     }
 
     CircularBuffer (CircularBuffer&& other) noexcept
-        : writeIndex (other.writeIndex),
+        : data (std::move (other.data)),
+          writeIndex (other.writeIndex),
           size (other.size),
           mask (other.mask),
           busy (other.busy.load()),
           written (other.written)
     {
-        takeStorageOf (other);
     }
 
     CircularBuffer& operator= (const CircularBuffer& other)
@@ -48,7 +46,6 @@ struct CircularBuffer
         if (this != &other)
         {
             data = other.data;
-            storage = other.ownsStorage() ? data.data() : other.storage;
             copyScalars (other);
         }
 
@@ -59,7 +56,7 @@ struct CircularBuffer
     {
         if (this != &other)
         {
-            takeStorageOf (other);
+            data = std::move (other.data);
             copyScalars (other);
         }
 
@@ -74,41 +71,18 @@ struct CircularBuffer
         size = nextPowerOfTwo (minimumLength);
         mask = size - 1;
         data.assign (static_cast<size_t> (size), SampleType (0));
-        storage = data.data();
         written = 0;
         busy.store (false, std::memory_order_release);
     }
 
-    /** The length resize() gives a ring asked for at least `minimumLength` samples. */
-    static int lengthFor (int minimumLength) noexcept { return nextPowerOfTwo (minimumLength); }
-
-    /** Makes the ring use `length` samples at `samples` instead of storage of its own, and read
-        silence until written. `length` must be a power of two; the samples belong to the caller and
-        must outlive the ring's use of them. Frees any storage of the ring's own. */
-    void attach (SampleType* samples, int length)
-    {
-        jassert (samples != nullptr && length > 0 && (length & (length - 1)) == 0);
-
-        busy.store (true, std::memory_order_release);
-        std::vector<SampleType>().swap (data);
-        storage = samples;
-        writeIndex = 0;
-        size = length;
-        mask = size - 1;
-        written = 0;
-        busy.store (false, std::memory_order_release);
-    }
-
-    /** Whether the ring has storage to write into: after resize() or attach(). */
-    bool hasStorage() const noexcept { return storage != nullptr; }
+    /** Whether the ring has storage to write into: after resize(). */
+    bool hasStorage() const noexcept { return ! data.empty(); }
 
     /** Zeroes the storage in place; never allocates. writeIndex stays where it was. */
     void clear() noexcept
     {
         busy.store (true, std::memory_order_release);
-        if (storage != nullptr)
-            std::fill (storage, storage + size, SampleType (0));
-
+        std::fill (data.begin(), data.end(), SampleType (0));
         written = 0;
         busy.store (false, std::memory_order_release);
     }
@@ -123,7 +97,7 @@ struct CircularBuffer
     void write (SampleType value) noexcept
     {
         // No storage until the first resize: nothing to write into.
-        if (busy.load (std::memory_order_acquire) || storage == nullptr)
+        if (busy.load (std::memory_order_acquire) || data.empty())
             return;
 
         writeUnlocked (value);
@@ -287,22 +261,22 @@ struct CircularBuffer
     Cursor cursor() const noexcept
     {
         // A ring that was never sized has no storage: its cursor reads one silent sample.
-        if (storage == nullptr)
+        if (data.empty())
             return { &silence, 0, 0, 1, 0 };
 
-        return { storage, writeIndex, mask, size, written };
+        return { const_cast<SampleType*> (data.data()), writeIndex, mask, size, written };
     }
 
     void release (const Cursor& c) noexcept
     {
-        if (storage == nullptr)
+        if (data.empty())
             return;
 
         writeIndex = c.writeIndex;
         written = c.written;
     }
 
-    std::vector<SampleType> data;   // the ring's own storage; empty while it uses storage attached to it
+    std::vector<SampleType> data;
     int writeIndex = 0;
     int size = 1024;
     int mask = 1023;
@@ -313,26 +287,10 @@ struct CircularBuffer
     int written = 0;
 
 private:
-    bool ownsStorage() const noexcept { return storage != nullptr && storage == data.data(); }
-
-    void takeStorageOf (CircularBuffer& other) noexcept
-    {
-        const auto owned = other.ownsStorage();
-        data = std::move (other.data);
-        storage = owned ? data.data() : other.storage;
-        other.storage = nullptr;
-    }
-
-    // Where the samples live: data's own, storage attached to the ring, or nothing before either.
-    SampleType* storage = nullptr;
-
     // What a cursor of a ring without storage points at; nothing is ever written to it (write() skips
     // such a ring, and release() ignores a cursor of it).
     static inline SampleType silence {};
 
-public:
-
-private:
     static int nextPowerOfTwo (int minimumLength) noexcept
     {
         constexpr int largest = 1 << 30;

@@ -1,3 +1,9 @@
+// The walk below follows JUCE 7.0.5's juce::XmlDocument step by step: where it skips, where a value or
+// an entity ends, and where it carries on after a fault. Another version's parser may read a text
+// otherwise, so the walk has to be checked against it before JUCE is moved on.
+static_assert (JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+               "KV::XmlGuard mirrors JUCE 7.0.5's XML parser: check the walk against this JUCE's parser");
+
 namespace KV::XmlGuard
 {
 
@@ -5,9 +11,8 @@ namespace
 {
     using Text = juce::String::CharPointerType;
 
-    // The walk below follows juce::XmlDocument step by step: where it skips, where a value or an entity
-    // ends, and where it carries on after a fault. Where the parser runs out of text it opens no further
-    // element, so the walk can stop there and leave the rest to it.
+    // Where the parser runs out of text it opens no further element, so the walk can stop there and
+    // leave the rest to it.
 
     /** The characters the parser takes into a tag or attribute name. */
     bool isNameChar (juce::juce_wchar c) noexcept
@@ -45,6 +50,13 @@ namespace
         return true;
     }
 
+    /** p at "<!--": moves past the comment; false when it never ends. */
+    bool skipComment (Text& p) noexcept
+    {
+        p += 4;
+        return skipPast (p, "-->");
+    }
+
     /** What the parser's white-space skipping passes: white space, comments and processing instructions.
         False when the text runs out there. */
     bool skipSpace (Text& p) noexcept
@@ -59,10 +71,9 @@ namespace
             if (*p != '<')
                 return true;
 
-            if (p[1] == '!' && p[2] == '-' && p[3] == '-')
+            if (startsWith (p, "<!--"))
             {
-                p += 4;
-                if (! skipPast (p, "-->"))
+                if (! skipComment (p))
                     return false;
             }
             else if (p[1] == '?')
@@ -152,6 +163,52 @@ namespace
         return isMarkup ? Entity::markup : Entity::read;
     }
 
+    enum class Run
+    {
+        ended,     // at the character that ends the run
+        endOfText, // the parser runs out of data
+        refused
+    };
+
+    /** Passes a run of characters as the parser reads them, up to `end`: an attribute value up to its
+        closing quote, or text up to the '<' of the next markup (comments inside text are passed over).
+        Entities are read as the parser reads them; in text, one whose name is markup is refused. */
+    Run skipRun (Text& p, juce::juce_wchar end, bool isText) noexcept
+    {
+        for (;;)
+        {
+            const auto c = *p;
+
+            if (c == 0)
+                return Run::endOfText;
+
+            if (c == end)
+            {
+                if (! (isText && startsWith (p, "<!--")))
+                    return Run::ended;
+
+                if (! skipComment (p))
+                    return Run::endOfText;
+
+                continue;
+            }
+
+            if (c != '&')
+            {
+                ++p;
+                continue;
+            }
+
+            const auto entity = skipEntity (p);
+
+            if (entity == Entity::endOfText)
+                return Run::endOfText;
+
+            if (entity == Entity::pastEnd || (isText && entity == Entity::markup))
+                return Run::refused;
+        }
+    }
+
     enum class Tag
     {
         opened,    // '>': the parser goes on to read the element's children
@@ -226,34 +283,15 @@ namespace
                 return Tag::closed; // the parser quietly ends the element here
 
             ++p;
+            const auto value = skipRun (p, quote, false);
 
-            for (;;)
-            {
-                const auto v = *p;
+            if (value == Run::endOfText)
+                return Tag::endOfText;
 
-                if (v == 0)
-                    return Tag::endOfText;
+            if (value == Run::refused)
+                return Tag::refused;
 
-                if (v == quote)
-                {
-                    ++p;
-                    break;
-                }
-
-                if (v != '&')
-                {
-                    ++p;
-                    continue;
-                }
-
-                const auto entity = skipEntity (p);
-
-                if (entity == Entity::endOfText)
-                    return Tag::endOfText;
-
-                if (entity == Entity::pastEnd)
-                    return Tag::refused;
-            }
+            ++p; // the closing quote
         }
     }
 } // namespace
@@ -347,43 +385,13 @@ bool isSafeToParse (const juce::String& text, Limits limits)
         // a run of text, read from before the space
         p = beforeSpace;
         const auto textStart = p;
+        const auto run = skipRun (p, '<', true);
 
-        for (;;)
-        {
-            const auto c = *p;
+        if (run == Run::endOfText)
+            return true;
 
-            if (c == 0)
-                return true;
-
-            if (c == '<')
-            {
-                if (p[1] == '!' && p[2] == '-' && p[3] == '-')
-                {
-                    p += 4;
-
-                    if (! skipPast (p, "-->"))
-                        return true;
-
-                    continue;
-                }
-
-                break;
-            }
-
-            if (c != '&')
-            {
-                ++p;
-                continue;
-            }
-
-            const auto entity = skipEntity (p);
-
-            if (entity == Entity::endOfText)
-                return true;
-
-            if (entity == Entity::markup || entity == Entity::pastEnd)
-                return false;
-        }
+        if (run == Run::refused)
+            return false;
 
         // Text that starts after a processing instruction: the parser skips the instruction, goes back to
         // read the text, stops at the instruction again, and so on for ever.
