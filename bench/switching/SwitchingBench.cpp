@@ -3,8 +3,9 @@
 //
 // The audio thread runs 32-sample blocks at 96 kHz in real time and flips "A" before every block, so
 // every block asks for a switch. Another thread sets "B" every few milliseconds (a second source of
-// switches, such as clicks on the editor), and the message thread runs its loop, saves the state every
-// 10 ms and, as some hosts do, also from inside each notification of a parameter the plug-in changed.
+// switches, such as clicks on the editor), and the message thread runs its loop and saves the state
+// every 10 ms. (A host saving from inside the plug-in's own notifications is measured in process, by
+// tavrel_bench: through JUCE's hosting here those arrive on the plug-in's own message thread.)
 // The trivial JUCE plug-in of the first-block benchmark runs in the same harness, with its one parameter
 // in place of both switches. Runs of the two alternate; each reports the worst block (the time the audio
 // thread spends setting the parameter and processing), the 99.9th percentile, the median and the blocks
@@ -55,38 +56,6 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
     return nullptr;
 }
 
-/** A host that saves the state whenever the plug-in tells it of a change on the message thread, from
-    inside that notification. */
-struct SavingHost : juce::AudioProcessorParameter::Listener
-{
-    explicit SavingHost (juce::AudioPluginInstance& i) : instance (i)
-    {
-        for (auto* p : instance.getParameters())
-            p->addListener (this);
-    }
-
-    ~SavingHost() override
-    {
-        for (auto* p : instance.getParameters())
-            p->removeListener (this);
-    }
-
-    void parameterValueChanged (int, float) override
-    {
-        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-            return;
-
-        juce::MemoryBlock state;
-        instance.getStateInformation (state);
-        ++saves;
-    }
-
-    void parameterGestureChanged (int, bool) override {}
-
-    juce::AudioPluginInstance& instance;
-    int saves = 0;
-};
-
 struct Result
 {
     double worst = 0, p999 = 0, median = 0;
@@ -112,8 +81,8 @@ bool runOnce (const juce::String& bundle, const char* automated, const char* cli
     instance->setPlayHead (&playHead);
     instance->prepareToPlay (rate, blockSize);
 
-    SavingHost host (*instance);
     std::vector<double> times ((size_t) blocks);
+    result = {};
     std::atomic<bool> done { false };
 
     std::thread audio ([&]
@@ -157,7 +126,7 @@ bool runOnce (const juce::String& bundle, const char* automated, const char* cli
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         juce::MemoryBlock state;
         instance->getStateInformation (state);
-        ++host.saves;
+        ++result.saves;
     }
 
     audio.join();
@@ -166,7 +135,6 @@ bool runOnce (const juce::String& bundle, const char* automated, const char* cli
     instance->setPlayHead (nullptr);
 
     result.overBudget = (int) std::count_if (times.begin(), times.end(), [] (double t) { return t > budgetNs; });
-    result.saves = host.saves;
     std::sort (times.begin(), times.end());
     result.worst = times.back() / 1000.0;
     result.p999 = times[(size_t) ((double) (times.size() - 1) * 0.999)] / 1000.0;
@@ -179,7 +147,7 @@ void print (const char* name, const std::vector<Result>& results)
     for (size_t i = 0; i < results.size(); ++i)
     {
         const auto& r = results[i];
-        std::printf ("%-10s run %zu  worst %8.1f us  p99.9 %6.1f us  median %5.1f us  over budget %3d  saves %5d\n",
+        std::printf ("%-10s run %zu  worst %8.1f us  p99.9 %6.1f us  median %5.1f us  over budget %3d  saves %4d\n",
                      name, i + 1, r.worst, r.p999, r.median, r.overBudget, r.saves);
     }
 }
@@ -190,6 +158,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     int runs = 5, switches = 20000;
+    juce::String plugin = TAVREL_VST3_BUNDLE;
 
     for (int i = 1; i + 1 < argc; ++i)
     {
@@ -199,6 +168,8 @@ int main (int argc, char** argv)
             runs = juce::jmax (1, juce::String (argv[++i]).getIntValue());
         else if (arg == "--switches")
             switches = juce::jmax (100, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--plugin")
+            plugin = argv[++i];
     }
 
     std::printf ("%d automated switches per run, %d-sample blocks at %.0f kHz (budget %.0f us)\n",
@@ -215,7 +186,7 @@ int main (int argc, char** argv)
 
         reference.push_back (r);
 
-        if (! runOnce (TAVREL_VST3_BUNDLE, "A", "B", switches, r))
+        if (! runOnce (plugin, "A", "B", switches, r))
             return 1;
 
         tavrel.push_back (r);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-in and the switching benchmark in Release and runs it. Extra arguments go to the
-# benchmark: --runs N (runs per plug-in, 5 by default), --switches N (20000 by default).
+# benchmark: --runs N (runs per plug-in, 5 by default), --switches N (20000 by default), --plugin PATH
+# (another build's Tavrel.vst3).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
