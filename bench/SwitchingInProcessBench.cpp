@@ -13,54 +13,27 @@
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
 
+#include "BareProcessor.h"
 #include "PluginProcessor.h"
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
-#include <vector>
+#include "common/SwitchingHarness.h"
 
 namespace
 {
-constexpr double rate = 96000.0;
-constexpr int blockSize = 32;
 constexpr int switches = 20000;
-constexpr double budgetNs = 1.0e9 * blockSize / rate;
-
-class RunningPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    PositionInfo info;
-};
 
 /** A stereo gain with a state of its own, the least a JUCE plug-in is. */
-class GainProcessor : public juce::AudioProcessor
+class GainProcessor : public BareProcessor
 {
 public:
-    GainProcessor()
-        : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    GainProcessor() : BareProcessor (stereoEffect())
     {
         addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 1.0f, 1.0f));
     }
 
     const juce::String getName() const override { return "Reference"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
+
+    using BareProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.applyGain (gain->get()); }
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override
     {
@@ -68,8 +41,6 @@ public:
         xml.setAttribute ("gain", gain->get());
         copyXmlToBinary (xml, destData);
     }
-
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioParameterFloat* gain = nullptr;
 };
@@ -109,79 +80,28 @@ void run (benchmark::State& state, juce::AudioProcessor& processor, const char* 
     auto& automatedParam = *findParameter (processor, automated);
     auto& clickedParam = *findParameter (processor, clicked);
 
-    RunningPlayHead playHead;
-    playHead.info.setBpm (120.0);
-    playHead.info.setIsPlaying (true);
-    processor.setPlayHead (&playHead);
-    processor.prepareToPlay (rate, blockSize);
-
     SavingHost host;
     processor.addListener (&host);
-
-    std::vector<double> times ((size_t) switches);
+    switching::BlockTimes blocks;
 
     for (auto _ : state)
     {
-        std::atomic<bool> done { false };
-
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            const auto period = std::chrono::nanoseconds ((long long) budgetNs);
-            auto due = std::chrono::steady_clock::now();
-
-            for (int b = 0; b < switches; ++b)
+        blocks = switching::run (
+            processor, switches,
+            [&automatedParam] (int b) { automatedParam.setValueNotifyingHost (b % 2 == 0 ? 0.0f : 1.0f); },
+            [&clickedParam] (int i) { clickedParam.setValueNotifyingHost (i % 2 == 0 ? 1.0f : 0.5f); },
+            [&messageThreadChange] (int tick)
             {
-                due += period;
-                std::this_thread::sleep_until (due);
-
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < blockSize; ++i)
-                        buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (b * blockSize + i)));
-
-                playHead.info.setTimeInSamples ((juce::int64) b * blockSize);
-
-                const auto start = std::chrono::steady_clock::now();
-                automatedParam.setValueNotifyingHost (b % 2 == 0 ? 0.0f : 1.0f);
-                processor.processBlock (buffer, midi);
-                times[(size_t) b] = (double) std::chrono::duration_cast<std::chrono::nanoseconds> (
-                                                 std::chrono::steady_clock::now() - start).count();
-            }
-
-            done = true;
-        });
-
-        std::thread clicks ([&]
-        {
-            for (int i = 0; ! done; ++i)
-            {
-                clickedParam.setValueNotifyingHost (i % 2 == 0 ? 1.0f : 0.5f);
-                std::this_thread::sleep_for (std::chrono::milliseconds (3));
-            }
-        });
-
-        for (int tick = 0; ! done; ++tick)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-            if (messageThreadChange != nullptr && tick % 4 == 0)
-                messageThreadChange();
-        }
-
-        audio.join();
-        clicks.join();
+                if (messageThreadChange != nullptr && tick % 4 == 0)
+                    messageThreadChange();
+            });
     }
 
     processor.removeListener (&host);
-    processor.releaseResources();
-    processor.setPlayHead (nullptr);
 
-    const auto overBudget = std::count_if (times.begin(), times.end(), [] (double t) { return t > budgetNs; });
-    std::sort (times.begin(), times.end());
-    state.counters["worst_us"] = times.back() / 1000.0;
-    state.counters["p999_us"] = times[(size_t) ((double) (times.size() - 1) * 0.999)] / 1000.0;
-    state.counters["over_budget"] = (double) overBudget;
+    state.counters["worst_us"] = blocks.worstUs;
+    state.counters["p999_us"] = blocks.p999Us;
+    state.counters["over_budget"] = blocks.overBudget;
     state.counters["saves"] = host.saves;
 }
 

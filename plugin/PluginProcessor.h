@@ -129,7 +129,11 @@ private:
     static PresetParams defaultPresetParams();
 
     static constexpr int numParameters = 34;
+    static constexpr size_t aIndex = 31, bIndex = 32; // the sound parameters come first
     using PlainValues = std::array<float, numParameters>;
+
+    /** Where the parameter with this ID stands in parameter order; -1 for no parameter of ours. */
+    int parameterIndex (const juce::String& id) const noexcept;
 
     /** The value every parameter holds now, in its own units, in parameter order. */
     PlainValues currentValues() const;

@@ -12,28 +12,12 @@
 // over the real-time budget of 333 us.
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+#include "../common/SwitchingHarness.h"
+
 #include <cstdio>
-#include <thread>
-#include <vector>
 
 namespace
 {
-constexpr double rate = 96000.0;
-constexpr int blockSize = 32;
-constexpr double budgetNs = 1.0e9 * blockSize / rate;
-
-using Clock = std::chrono::steady_clock;
-
-class RunningPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    PositionInfo info;
-};
-
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundle)
 {
     juce::VST3PluginFormat format;
@@ -44,7 +28,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundle)
         return {};
 
     juce::String error;
-    return format.createInstanceFromDescription (*found[0], rate, blockSize, error);
+    return format.createInstanceFromDescription (*found[0], switching::rate, switching::blockSize, error);
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
@@ -58,8 +42,8 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 
 struct Result
 {
-    double worst = 0, p999 = 0, median = 0;
-    int overBudget = 0, saves = 0;
+    switching::BlockTimes blocks;
+    int saves = 0;
 };
 
 bool runOnce (const juce::String& bundle, const char* automated, const char* clicked, int blocks, Result& result)
@@ -75,70 +59,22 @@ bool runOnce (const juce::String& bundle, const char* automated, const char* cli
     if (automatedParam == nullptr || clickedParam == nullptr)
         return false;
 
-    RunningPlayHead playHead;
-    playHead.info.setBpm (120.0);
-    playHead.info.setIsPlaying (true);
-    instance->setPlayHead (&playHead);
-    instance->prepareToPlay (rate, blockSize);
-
-    std::vector<double> times ((size_t) blocks);
     result = {};
-    std::atomic<bool> done { false };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::nanoseconds ((long long) budgetNs);
-        auto due = Clock::now();
-
-        for (int b = 0; b < blocks; ++b)
+    result.blocks = switching::run (
+        *instance, blocks,
+        [automatedParam] (int b) { automatedParam->setValue (b % 2 == 0 ? 0.0f : 1.0f); },
+        [clickedParam] (int i) { clickedParam->setValue (i % 2 == 0 ? 1.0f : 0.5f); },
+        [&instance, &result] (int tick)
         {
-            due += period;
-            std::this_thread::sleep_until (due);
+            // a save every 10 ms
+            if (tick % 2 == 0)
+                return;
 
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (b * blockSize + i)));
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+            ++result.saves;
+        });
 
-            playHead.info.setTimeInSamples ((juce::int64) b * blockSize);
-
-            const auto start = Clock::now();
-            automatedParam->setValue (b % 2 == 0 ? 0.0f : 1.0f);
-            instance->processBlock (buffer, midi);
-            times[(size_t) b] = (double) std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - start).count();
-        }
-
-        done = true;
-    });
-
-    std::thread clicks ([&]
-    {
-        for (int i = 0; ! done; ++i)
-        {
-            clickedParam->setValue (i % 2 == 0 ? 1.0f : 0.5f);
-            std::this_thread::sleep_for (std::chrono::milliseconds (3));
-        }
-    });
-
-    while (! done)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        juce::MemoryBlock state;
-        instance->getStateInformation (state);
-        ++result.saves;
-    }
-
-    audio.join();
-    clicks.join();
-    instance->releaseResources();
-    instance->setPlayHead (nullptr);
-
-    result.overBudget = (int) std::count_if (times.begin(), times.end(), [] (double t) { return t > budgetNs; });
-    std::sort (times.begin(), times.end());
-    result.worst = times.back() / 1000.0;
-    result.p999 = times[(size_t) ((double) (times.size() - 1) * 0.999)] / 1000.0;
-    result.median = times[times.size() / 2] / 1000.0;
     return true;
 }
 
@@ -146,9 +82,9 @@ void print (const char* name, const std::vector<Result>& results)
 {
     for (size_t i = 0; i < results.size(); ++i)
     {
-        const auto& r = results[i];
+        const auto& r = results[i].blocks;
         std::printf ("%-10s run %zu  worst %8.1f us  p99.9 %6.1f us  median %5.1f us  over budget %3d  saves %4d\n",
-                     name, i + 1, r.worst, r.p999, r.median, r.overBudget, r.saves);
+                     name, i + 1, r.worstUs, r.p999Us, r.medianUs, r.overBudget, results[i].saves);
     }
 }
 } // namespace
@@ -173,7 +109,7 @@ int main (int argc, char** argv)
     }
 
     std::printf ("%d automated switches per run, %d-sample blocks at %.0f kHz (budget %.0f us)\n",
-                 switches, blockSize, rate / 1000.0, budgetNs / 1000.0);
+                 switches, switching::blockSize, switching::rate / 1000.0, switching::budgetNs / 1000.0);
 
     std::vector<Result> tavrel, reference;
 

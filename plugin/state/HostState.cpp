@@ -138,21 +138,12 @@ void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
         // Every parameter's value as just taken, "a" and "b" naming the live slot: JUCE's copy holds what
         // its tree last heard, and no value at all for a parameter whose value it never heard.
+        values[aIndex] = aIsLive ? 1.0f : 0.0f;
+        values[bIndex] = aIsLive ? 0.0f : 1.0f;
+
         for (auto* child : xml->getChildWithTagNameIterator (paramType.toString()))
-        {
-            const auto& id = child->getStringAttribute (idKey);
-
-            for (size_t i = 0; i < parameters.size(); ++i)
-            {
-                if (parameters[i]->paramID != id)
-                    continue;
-
-                const auto value = id == "a" ? (aIsLive ? 1.0f : 0.0f)
-                                 : id == "b" ? (aIsLive ? 0.0f : 1.0f)
-                                             : values[i];
-                child->setAttribute (valueKey, (double) value);
-            }
-        }
+            if (const auto i = parameterIndex (child->getStringAttribute (idKey)); i >= 0)
+                child->setAttribute (valueKey, (double) values[(size_t) i]);
 
         SoundFields::forEach ([&xml] (const char* id, const auto& field)
         {
@@ -195,24 +186,12 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         if (! child->hasAttribute (valueKey))
             continue;
 
-        const auto& id = child->getStringAttribute (idKey);
+        const auto i = parameterIndex (child->getStringAttribute (idKey));
         const auto value = (float) child->getDoubleAttribute (valueKey);
 
-        for (size_t i = 0; i < parameters.size(); ++i)
-            if (parameters[i]->paramID == id)
-                stored[i] = std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
+        if (i >= 0)
+            stored[(size_t) i] = std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
     }
-
-    // The live slot is "a" when the block has it, else the opposite of "b", else the slot live now. No
-    // switch runs while the values go in, so the outcome does not depend on the children's order.
-    const auto storedSwitch = [this, &stored] (const char* id) -> std::optional<bool>
-    {
-        for (size_t i = 0; i < parameters.size(); ++i)
-            if (parameters[i]->paramID == id && stored[i].has_value())
-                return *stored[i] != 0.0f;
-
-        return std::nullopt;
-    };
 
     // A missing "preset_timeMs" has always been read as 0.5, not the parameter's 1.0; stored states rely on it.
     const auto parameterDefaults = defaultPresetParams();
@@ -234,9 +213,13 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         // The restored block says which slot is live: a switch asked for before it is dropped.
         requestedSlot.store (noSlot, std::memory_order_release);
 
-        const auto storedA = storedSwitch ("a");
-        const auto storedB = storedSwitch ("b");
-        const auto aIsLive = storedA.has_value() ? *storedA : storedB.has_value() ? ! *storedB : isAActive.load();
+        // The live slot is "a" when the block has it, else the opposite of "b", else the slot live now. No
+        // switch runs while the values go in, so the outcome does not depend on the children's order.
+        const auto& storedA = stored[aIndex];
+        const auto& storedB = stored[bIndex];
+        const auto aIsLive = storedA.has_value() ? *storedA != 0.0f
+                           : storedB.has_value() ? *storedB == 0.0f
+                                                 : isAActive.load();
 
         auto values = currentValues();
 

@@ -129,6 +129,15 @@ void OstinelAudioProcessor::applyPendingSlotSwitch()
     announce (announcements);
 }
 
+int OstinelAudioProcessor::parameterIndex (const juce::String& id) const noexcept
+{
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->paramID == id)
+            return (int) i;
+
+    return -1;
+}
+
 OstinelAudioProcessor::PlainValues OstinelAudioProcessor::currentValues() const
 {
     // From the parameters themselves, which a write sets before anyone hears of the change.
@@ -143,8 +152,6 @@ OstinelAudioProcessor::PlainValues OstinelAudioProcessor::currentValues() const
 OstinelAudioProcessor::Announcements OstinelAudioProcessor::setParametersQuietly (const PlainValues& values,
                                                                                 bool aIsLive, Tell tell)
 {
-    static constexpr size_t aIndex = 31, bIndex = 32;
-
     const auto alwaysTold = tell == Tell::all ? parameters.size() : tell == Tell::sound ? waitingSound.size() : 0;
     Announcements announcements {};
 
