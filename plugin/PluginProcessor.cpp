@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "gui/PluginEditor.h"
+#include "state/SoundFields.h"
 
 OstinelAudioProcessor::OstinelAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -24,24 +25,34 @@ OstinelAudioProcessor::OstinelAudioProcessor()
     for (int i = 0; i < getSoundParameterIDs().size(); ++i)
         jassert (parameters[(size_t) i]->paramID == getSoundParameterIDs()[i]);
 
-    // Both slots hold the defaults; the audio thread's copy of the waiting one starts the same.
-    publishWaitingSound();
+    // A is live and B waits, both with the defaults.
+    SlotState initial;
+    SoundFields::recordToValues (presetParamsB, initial.waiting);
+    publishSlotState (initial, std::nullopt);
+
+    // Every write of a sound parameter is marked, so that a switch waiting to be carried out keeps it, and
+    // every write of "a" or "b" asks for a switch.
+    for (size_t i = 0; i <= bIndex; ++i)
+        parameters[i]->addListener (&writeListener);
 
     // The snapshot finds its parameters by name here, so that no block has to.
     liveParams.bind (apvts);
 
-    // Registered last, so no change made while constructing reaches parameterChanged.
-    apvts.addParameterListener ("a", this);
-    apvts.addParameterListener ("b", this);
+    // Registered last, so no change made while constructing reaches parameterChanged. "a" and "b" are
+    // heard through writeListener above.
     apvts.addParameterListener ("mode", this);
 
-    // Switches asked for on other threads (the host's automation) are carried out on the message thread.
+    // Switches asked for on any thread (a click, the host's automation) are carried into the parameters on
+    // the message thread.
     startTimer (20);
 }
 
 OstinelAudioProcessor::~OstinelAudioProcessor()
 {
     stopTimer();
+
+    for (size_t i = 0; i <= bIndex; ++i)
+        parameters[i]->removeListener (&writeListener);
 }
 
 OstinelAudioProcessor::PresetParams OstinelAudioProcessor::defaultPresetParams()
@@ -105,7 +116,8 @@ void OstinelAudioProcessor::reset()
 
 juce::AudioProcessorEditor* OstinelAudioProcessor::createEditor()
 {
-    // The editor opens on the slot that will be live, with "a" and "b" already opposite.
+    // On the message thread the editor opens with the switches asked for carried out, "a" and "b" opposite;
+    // elsewhere they follow when the message thread next runs.
     applyPendingSlotSwitch();
     return new OstinelAudioProcessorEditor (*this);
 }

@@ -7,6 +7,7 @@
 #include "dsp/PeakDetector.h"
 
 #include <array>
+#include <optional>
 
 /** Tavrel's audio processor: owns the parameters, the delay engine, the split-testing slots and
     everything the editor and the preset browsers share with the engine. */
@@ -78,11 +79,12 @@ public:
     /** Gives every sound parameter but dry and wet a random value. */
     void randomizeParameters();
 
-    /** Carries out the slot switch last asked for by a change of "a" or "b", if one is waiting: the live
-        values go into the slot being left, the chosen slot's values into the parameters, and "a" and "b"
-        end opposite. The host, the tree and the editor hear of each change. Call it on the message thread
-        and never from inside a parameter notification; the processor's own timer calls it, and the
-        editor does right after a click. */
+    /** Brings the parameters in line with the split-testing switches asked for so far: the slot switched to
+        takes its record, but for the sound parameters written since it was asked for, and the slot left keeps
+        the sound it had at that moment. "a" and "b" end opposite, and the host, the tree and the editor hear
+        of each change. Does nothing off the message thread or from inside one of its own notifications; the
+        processor's own timer calls it, the editor does right after a click, and a save on the message
+        thread does first. */
     void applyPendingSlotSwitch();
 
     /** The 31 sound parameter IDs, "tape" to "mono", in parameter order. */
@@ -91,6 +93,8 @@ public:
     std::atomic<bool> preparedOnce { false };
     std::atomic<bool> needsRepaint { false };
 
+    /** The two slots' records, as switches and restores leave them. Switches asked for and not yet carried
+        out are kept apart (see SlotState), so these are for reading; write a slot by switching to it. */
     PresetParams presetParamsA;
     PresetParams presetParamsB;
 
@@ -159,8 +163,8 @@ private:
     };
 
     /** Sets every parameter to its value in values ("a" and "b" to name the live slot) without telling
-        anyone, settles which slot is live and publishes the waiting slot's sound. Returns the parameters
-        to announce. Call it with slotLock held, inside a WriteScope. */
+        anyone and settles which slot is live. Returns the parameters to announce. Call it with slotLock
+        held, inside a WriteScope. */
     Announcements setParametersQuietly (const PlainValues& values, bool aIsLive, Tell tell);
 
     /** Tells everyone (the host, the tree, the editor) of the parameters a write set. Call it after
@@ -168,25 +172,78 @@ private:
         save finds the whole write made. */
     void announce (const Announcements& which);
 
-    /** The audio thread's copy of the waiting slot's sound. */
-    void publishWaitingSound() noexcept;
-
-    /** Reads the block's parameter values for the engine. While a switch waits to be carried out, the
-        chosen slot's sound is read from its record, so the switch is heard from the next block whether
-        or not the message thread is running; while one is being written, the last block's values stay. */
+    /** Reads the block's parameter values for the engine. While a switch waits to be carried out, its
+        sound is read from the slot state, so the switch is heard from the next block whether or not the
+        message thread is running; while a write is under way, the last block's values stay. */
     void readLiveParams() noexcept;
 
     void timerCallback() override;
 
-    static constexpr int noSlot = -1, slotA = 0, slotB = 1;
+    static constexpr int slotA = 0, slotB = 1;
+    static constexpr int numSound = 31;
+    using Sound = std::array<float, numSound>;
 
-    // The slot the last change of "a" or "b" chose, until a switch carries it out. parameterChanged only
-    // records it: JUCE holds the changed parameter's lock while it runs, so setting the other switch or
-    // the sound there could deadlock against a thread changing the other one.
-    std::atomic<int> requestedSlot { noSlot };
+    /** The two slots as the changes of "a" and "b" so far have left them, whether or not the parameters
+        hold that yet. A change of "a" or "b" that chooses the other slot makes a new one at once, on the
+        thread that made the change, without a lock: the sound playing then becomes the record of the slot
+        left, and the chosen slot's record plays but for the sound parameters written after it (see
+        lastWrites). applyPendingSlotSwitch carries that into the parameters. */
+    struct SlotState
+    {
+        std::uint32_t epoch = 0; // the request that made it: writes marked with it or later are the live slot's
+        int liveSlot = slotA;
+        bool switching = false;  // the sound parameters still hold the slot left
+        Sound live {};           // while switching: the chosen slot's record
+        Sound waiting {};        // the record of the slot that is not live
+    };
 
-    // Taken by what changes or reads the slots as a whole: a switch, a state save and a restore, each for
-    // a short while that takes no parameter's lock. Never on the audio thread, nor by parameterChanged.
+    /** A published SlotState, read without a lock: the stamp is odd while it is written, and a read that
+        a write overlapped is dropped. */
+    struct SharedSlotState
+    {
+        std::atomic<bool> claimed { false }; // by the one writer that may write here now
+        std::atomic<std::uint32_t> stamp { 0 }, build { 0 }, epoch { 0 };
+        std::atomic<int> liveSlot { slotA };
+        std::atomic<bool> switching { false };
+        std::array<std::atomic<float>, numSound> live {}, waiting {};
+    };
+
+    /** One attempt at reading the current slot state; false if a write overlapped it. token names what
+        was read, for publishSlotState. */
+    bool readSlotState (SlotState& state, std::uint64_t& token) const noexcept;
+    /** Reads the current slot state, trying again while writes overlap. */
+    SlotState loadSlotState (std::uint64_t& token) const noexcept;
+    /** Makes state the current one, if the current one is still the one named by expectedToken (or
+        unconditionally, for a restore). */
+    bool publishSlotState (const SlotState& state, std::optional<std::uint64_t> expectedToken) noexcept;
+
+    /** What the sound parameters play in this state: what was written since it was made, else its sound. */
+    Sound soundOf (const SlotState& state) const noexcept;
+
+    /** A change of "a" or "b" chose this slot. */
+    void requestSlot (int slot) noexcept;
+
+    /** Marks a sound parameter as written, with the request it follows. */
+    void noteSoundWrite (int index, float value) noexcept;
+
+    /** Hears every write of a sound parameter, "a" or "b", even one that leaves the value as it was (the
+        tree's listeners hear only changes, but "a" set to 1 again chooses A again when B was chosen since). */
+    struct WriteListener : juce::AudioProcessorParameter::Listener
+    {
+        explicit WriteListener (OstinelAudioProcessor& p) : processor (p) {}
+        void parameterValueChanged (int index, float value) override { processor.parameterWritten (index, value); }
+        void parameterGestureChanged (int, bool) override {}
+
+        OstinelAudioProcessor& processor;
+    };
+
+    void parameterWritten (int index, float normalisedValue) noexcept;
+
+    WriteListener writeListener { *this };
+
+    // Taken by what changes or reads the slots as a whole: carrying a switch out, a state save and a
+    // restore, each for a short while that takes no parameter's lock. Never on the audio thread, nor by a
+    // parameter notification.
     juce::CriticalSection slotLock;
 
     // The writes under way in the low 32 bits, and a count that every write's start and end raise above
@@ -194,8 +251,15 @@ private:
     // whole word moved meanwhile.
     std::atomic<std::uint64_t> parameterWrites { 0 };
 
-    // The waiting slot's 31 sound values, which the audio thread plays while a switch to it waits.
-    std::array<std::atomic<float>, 31> waitingSound {};
+    static constexpr std::uint32_t numSharedStates = 16;
+    std::array<SharedSlotState, numSharedStates> sharedStates;
+    std::atomic<std::uint64_t> currentState { 0 };       // (build << 32) | index into sharedStates
+    std::atomic<std::uint32_t> nextBuild { 1 };
+    std::atomic<std::uint32_t> requestEpoch { 0 };
+
+    // For each sound parameter, the last value written to it (low 32 bits) and the request epoch it was
+    // written under (high 32 bits).
+    std::array<std::atomic<std::uint64_t>, numSound> lastWrites {};
 
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
     std::array<std::atomic<float>*, numParameters> treeValues {}; // what the tree and the engine last heard

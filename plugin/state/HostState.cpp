@@ -108,27 +108,28 @@ juce::String waitingSlotAttribute (const char* parameterID) { return juce::Strin
 
 void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The live slot is the parameters themselves; only the waiting one needs storing. Switches and restores
-    // hold the same lock while they write, so the parameters, the live slot and the waiting record are
-    // taken as one. A save from inside one of their notifications finds every value already written.
+    // On the message thread a waiting switch is carried out first, so the host has been told of every value
+    // the save holds. Elsewhere the save holds the switches as they were asked for, which is also what plays
+    // and what the host is told as soon as the message thread runs.
+    applyPendingSlotSwitch();
+
+    // The live slot is the parameters themselves; only the waiting one needs storing. Carrying a switch out
+    // and restoring hold the same lock while they write, so the parameters, the live slot and the waiting
+    // record are taken as one. A save from inside one of their notifications finds every value written.
     std::unique_ptr<juce::XmlElement> xml;
 
     {
         const juce::ScopedLock sl (slotLock);
 
+        std::uint64_t token = 0;
+        const auto state = loadSlotState (token);
+        const auto aIsLive = state.liveSlot == slotA;
         auto values = currentValues();
-        bool aIsLive = isAActive;
-        auto waiting = aIsLive ? presetParamsB : presetParamsA;
 
-        // A switch asked for but not yet carried out is already heard: it is stored as made.
-        if (const auto target = requestedSlot.load (std::memory_order_acquire);
-            target != noSlot && (target == slotA) != aIsLive)
+        if (state.switching)
         {
-            PresetParams leaving {};
-            SoundFields::valuesToRecord (values, leaving);
-            SoundFields::recordToValues (waiting, values);
-            waiting = leaving;
-            aIsLive = ! aIsLive;
+            const auto sound = soundOf (state);
+            std::copy (sound.begin(), sound.end(), values.begin());
         }
 
         xml = apvts.copyState().createXml();
@@ -144,6 +145,9 @@ void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         for (auto* child : xml->getChildWithTagNameIterator (paramType.toString()))
             if (const auto i = parameterIndex (child->getStringAttribute (idKey)); i >= 0)
                 child->setAttribute (valueKey, (double) values[(size_t) i]);
+
+        PresetParams waiting {};
+        SoundFields::valuesToRecord (state.waiting, waiting);
 
         SoundFields::forEach ([&xml] (const char* id, const auto& field)
         {
@@ -210,8 +214,16 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
     {
         const juce::ScopedLock sl (slotLock);
 
-        // The restored block says which slot is live: a switch asked for before it is dropped.
-        requestedSlot.store (noSlot, std::memory_order_release);
+        // What plays now, switches asked for included, is what a parameter left out of the block keeps.
+        std::uint64_t token = 0;
+        const auto state = loadSlotState (token);
+        auto values = currentValues();
+
+        if (state.switching)
+        {
+            const auto sound = soundOf (state);
+            std::copy (sound.begin(), sound.end(), values.begin());
+        }
 
         // The live slot is "a" when the block has it, else the opposite of "b", else the slot live now. No
         // switch runs while the values go in, so the outcome does not depend on the children's order.
@@ -219,9 +231,7 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         const auto& storedB = stored[bIndex];
         const auto aIsLive = storedA.has_value() ? *storedA != 0.0f
                            : storedB.has_value() ? *storedB == 0.0f
-                                                 : isAActive.load();
-
-        auto values = currentValues();
+                                                 : state.liveSlot == slotA;
 
         for (size_t i = 0; i < values.size(); ++i)
             if (stored[i].has_value())
@@ -231,6 +241,14 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
         // Every parameter is left at exactly the value restored, and the host hears of each.
         announcements = setParametersQuietly (values, aIsLive, Tell::all);
+
+        // The block says which slot is live: a switch asked for before it is done with. Writes marked before
+        // now belong to the state replaced.
+        SlotState settled;
+        settled.epoch = requestEpoch.fetch_add (1) + 1;
+        settled.liveSlot = aIsLive ? slotA : slotB;
+        SoundFields::recordToValues (restored, settled.waiting);
+        publishSlotState (settled, std::nullopt);
     }
 
     announce (announcements);

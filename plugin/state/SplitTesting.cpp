@@ -1,6 +1,8 @@
 #include "../PluginProcessor.h"
 #include "SoundFields.h"
 
+#include <cstring>
+
 namespace
 {
 /** Sets a parameter from a value in its own units and notifies the host and the tree, as
@@ -16,9 +18,32 @@ void setPlainValueNotifyingHost (juce::RangedAudioParameter& param, float value)
     param.sendValueChangedMessageToListeners (normalised);
 }
 
-/** The processor writing its own parameters on this thread, if any: the changes of "a" and "b" it makes
-    are its own doing, not requests. */
+/** The processor writing its own parameters on this thread, if any: the changes it makes are its own
+    doing, not requests or writes of the host's. */
 thread_local const OstinelAudioProcessor* writingOnThisThread = nullptr;
+
+constexpr std::uint64_t writeCountStep = std::uint64_t (1) << 32;
+
+std::uint64_t packWrite (std::uint32_t epoch, float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return (std::uint64_t (epoch) << 32) | bits;
+}
+
+float writtenValue (std::uint64_t word) noexcept
+{
+    const auto bits = std::uint32_t (word);
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+
+/** Whether a write marked with this word came at or after the request of the given epoch (epochs wrap). */
+bool writtenSince (std::uint64_t word, std::uint32_t epoch) noexcept
+{
+    return std::int32_t (std::uint32_t (word >> 32) - epoch) >= 0;
+}
 } // namespace
 
 void OstinelAudioProcessor::savePresetParams (PresetParams& params)
@@ -56,27 +81,200 @@ void OstinelAudioProcessor::setParamValue (const juce::String& parameterID, floa
 
 void OstinelAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (parameterID == "a" || parameterID == "b")
-    {
-        if (writingOnThisThread == this)
-            return;
-
-        // "a" and "b" are one switch between two slots: either one on, or the other one off, chooses a
-        // slot. The choice is only recorded here; applyPendingSlotSwitch carries it out.
-        const auto toA = (parameterID == "a") == (newValue != 0.0f);
-        requestedSlot.store (toA ? slotA : slotB, std::memory_order_release);
-    }
-    else if (parameterID == "mode")
+    // "a" and "b" are heard by parameterWritten, which hears every write of them.
+    if (parameterID == "mode")
     {
         currentMode = (int) newValue;
         needsRepaint = true;
     }
 }
 
-namespace
+void OstinelAudioProcessor::parameterWritten (int index, float normalisedValue) noexcept
 {
-constexpr std::uint64_t writeCountStep = std::uint64_t (1) << 32;
-} // namespace
+    if (writingOnThisThread == this || ! juce::isPositiveAndBelow (index, numParameters))
+        return;
+
+    const auto value = parameters[(size_t) index]->convertFrom0to1 (normalisedValue);
+
+    if (index < numSound)
+        noteSoundWrite (index, value);
+    else if (index == (int) aIndex || index == (int) bIndex)
+        requestSlot ((index == (int) aIndex) == (value != 0.0f) ? slotA : slotB);
+}
+
+void OstinelAudioProcessor::noteSoundWrite (int index, float value) noexcept
+{
+    auto& word = lastWrites[(size_t) index];
+    auto epoch = requestEpoch.load();
+
+    // Marked again if a request began meanwhile, so a write is never older than a request that missed it.
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        word.store (packWrite (epoch, value));
+        const auto now = requestEpoch.load();
+
+        if (now == epoch)
+            break;
+
+        epoch = now;
+    }
+}
+
+void OstinelAudioProcessor::requestSlot (int slot) noexcept
+{
+    // "a" and "b" are one switch between two slots: either one on, or the other one off, chooses a slot.
+    // JUCE holds the parameter's lock here, so nothing is announced: the switch is made in the slot state
+    // at once, and the parameters follow on the message thread.
+
+    // Another thread's request or a carry-out may publish between the read and the publish; then this one
+    // is made again on top of it. Each try is short and takes no lock.
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        std::uint64_t token = 0;
+        SlotState current;
+
+        if (! readSlotState (current, token))
+            continue;
+
+        // Choosing the live slot again loses nothing.
+        if (current.liveSlot == slot)
+            return;
+
+        SlotState next;
+        // Raised before the sound is taken: a write marked with an older epoch is in the sound taken.
+        next.epoch = requestEpoch.fetch_add (1) + 1;
+        next.liveSlot = slot;
+        next.switching = true;
+        next.live = current.waiting;
+        next.waiting = soundOf (current);
+
+        if (publishSlotState (next, token))
+        {
+            // "a" and "b" say so at once, told to no one yet (that waits for the message thread), so that
+            // the host setting the other one again is heard as a change.
+            parameters[aIndex]->setValue (slot == slotA ? 1.0f : 0.0f);
+            parameters[bIndex]->setValue (slot == slotA ? 0.0f : 1.0f);
+            return;
+        }
+    }
+}
+
+OstinelAudioProcessor::Sound OstinelAudioProcessor::soundOf (const SlotState& state) const noexcept
+{
+    Sound sound {};
+
+    for (size_t i = 0; i < sound.size(); ++i)
+    {
+        if (! state.switching)
+        {
+            sound[i] = parameters[i]->convertFrom0to1 (parameters[i]->getValue());
+            continue;
+        }
+
+        const auto word = lastWrites[i].load();
+        sound[i] = writtenSince (word, state.epoch) ? writtenValue (word) : state.live[i];
+    }
+
+    return sound;
+}
+
+bool OstinelAudioProcessor::readSlotState (SlotState& state, std::uint64_t& token) const noexcept
+{
+    token = currentState.load (std::memory_order_acquire);
+    const auto& shared = sharedStates[(size_t) (token & 0xffffffffu) % numSharedStates];
+
+    const auto stamp = shared.stamp.load (std::memory_order_acquire);
+
+    if ((stamp & 1u) != 0)
+        return false;
+
+    const auto build = shared.build.load (std::memory_order_relaxed);
+    state.epoch = shared.epoch.load (std::memory_order_relaxed);
+    state.liveSlot = shared.liveSlot.load (std::memory_order_relaxed);
+    state.switching = shared.switching.load (std::memory_order_relaxed);
+
+    for (size_t i = 0; i < state.live.size(); ++i)
+    {
+        state.live[i] = shared.live[i].load (std::memory_order_relaxed);
+        state.waiting[i] = shared.waiting[i].load (std::memory_order_relaxed);
+    }
+
+    std::atomic_thread_fence (std::memory_order_acquire);
+
+    return shared.stamp.load (std::memory_order_relaxed) == stamp && build == std::uint32_t (token >> 32);
+}
+
+OstinelAudioProcessor::SlotState OstinelAudioProcessor::loadSlotState (std::uint64_t& token) const noexcept
+{
+    // A read fails only while the state it found is being replaced; the next one finds the new state.
+    SlotState state;
+
+    while (! readSlotState (state, token))
+    {
+    }
+
+    return state;
+}
+
+bool OstinelAudioProcessor::publishSlotState (const SlotState& state, std::optional<std::uint64_t> expectedToken) noexcept
+{
+    // A place of its own to write in: claimed, and not the current state's, which readers may be reading.
+    // Only its claimer publishes a place, so once claimed and found not current it cannot become current
+    // under anyone else.
+    const auto build = nextBuild.fetch_add (1);
+    auto index = numSharedStates;
+
+    for (std::uint32_t i = 0; i < numSharedStates && index == numSharedStates; ++i)
+    {
+        const auto candidate = (build + i) % numSharedStates;
+
+        if (sharedStates[candidate].claimed.exchange (true, std::memory_order_acquire))
+            continue;
+
+        if (candidate == std::uint32_t (currentState.load() & 0xffffffffu))
+            sharedStates[candidate].claimed.store (false, std::memory_order_release);
+        else
+            index = candidate;
+    }
+
+    if (index == numSharedStates)
+        return false; // as many writers at once as places: the caller tries again
+
+    // Readers of an older state that was kept here see the stamp move.
+    auto& shared = sharedStates[index];
+    const auto stamp = shared.stamp.load (std::memory_order_relaxed);
+    shared.stamp.store (stamp + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+
+    shared.build.store (build, std::memory_order_relaxed);
+    shared.epoch.store (state.epoch, std::memory_order_relaxed);
+    shared.liveSlot.store (state.liveSlot, std::memory_order_relaxed);
+    shared.switching.store (state.switching, std::memory_order_relaxed);
+
+    for (size_t i = 0; i < state.live.size(); ++i)
+    {
+        shared.live[i].store (state.live[i], std::memory_order_relaxed);
+        shared.waiting[i].store (state.waiting[i], std::memory_order_relaxed);
+    }
+
+    shared.stamp.store (stamp + 2, std::memory_order_release);
+
+    const auto token = (std::uint64_t (build) << 32) | index;
+    auto published = true;
+
+    if (expectedToken.has_value())
+    {
+        auto expected = *expectedToken;
+        published = currentState.compare_exchange_strong (expected, token, std::memory_order_acq_rel);
+    }
+    else
+    {
+        currentState.store (token, std::memory_order_release);
+    }
+
+    shared.claimed.store (false, std::memory_order_release);
+    return published;
+}
 
 OstinelAudioProcessor::WriteScope::WriteScope (OstinelAudioProcessor& p)
     : processor (p), previousWriter (writingOnThisThread)
@@ -93,37 +291,73 @@ OstinelAudioProcessor::WriteScope::~WriteScope()
 
 void OstinelAudioProcessor::applyPendingSlotSwitch()
 {
-    // Called again from inside the announcements of a write under way on this thread: that one finishes.
-    if (writingOnThisThread == this || requestedSlot.load (std::memory_order_acquire) == noSlot)
+    // Only the message thread tells the host of the switch's changes in a way every wrapper passes on. Called
+    // again from inside the announcements of a write under way on this thread, that one finishes first.
+    if (writingOnThisThread == this || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
+
+    {
+        std::uint64_t token = 0;
+        const auto state = loadSlotState (token);
+        const auto aIsLive = state.liveSlot == slotA;
+
+        const auto told = [this] (size_t i, bool on)
+        {
+            return parameters[i]->getValue() == (on ? 1.0f : 0.0f) && treeValues[i]->load() == (on ? 1.0f : 0.0f);
+        };
+
+        if (! state.switching && isAActive == aIsLive && told (aIndex, aIsLive) && told (bIndex, ! aIsLive))
+            return;
+    }
 
     const WriteScope scope (*this);
     Announcements announcements {};
 
     {
         const juce::ScopedLock sl (slotLock);
-        auto target = requestedSlot.load (std::memory_order_acquire);
 
-        if (target == noSlot)
-            return;
-
-        const auto toA = target == slotA;
+        std::uint64_t token = 0;
+        auto state = loadSlotState (token);
         auto values = currentValues();
-        const auto switching = toA != isAActive;
+        std::array<std::uint64_t, numSound> writesTaken {};
 
-        if (switching)
+        if (state.switching)
         {
-            // The live values belong to the slot being left; only a change of slot swaps the records, so
-            // choosing the live slot again loses nothing.
-            SoundFields::valuesToRecord (values, toA ? presetParamsB : presetParamsA);
-            SoundFields::recordToValues (toA ? presetParamsA : presetParamsB, values);
+            for (size_t i = 0; i < writesTaken.size(); ++i)
+                writesTaken[i] = lastWrites[i].load();
+
+            const auto sound = soundOf (state);
+            std::copy (sound.begin(), sound.end(), values.begin());
+            SoundFields::valuesToRecord (state.waiting, state.liveSlot == slotA ? presetParamsB : presetParamsA);
         }
 
         // A switch tells the host of every sound value, as setting each one would.
-        announcements = setParametersQuietly (values, toA, switching ? Tell::sound : Tell::changed);
+        announcements = setParametersQuietly (values, state.liveSlot == slotA,
+                                              state.switching ? Tell::sound : Tell::changed);
 
-        // A request made meanwhile stays for the next call.
-        requestedSlot.compare_exchange_strong (target, noSlot, std::memory_order_acq_rel);
+        if (state.switching)
+        {
+            auto settled = state;
+            settled.switching = false;
+
+            // A request made meanwhile was made on top of the sound just set, and stays for the next call.
+            publishSlotState (settled, token);
+
+            // A write that landed while the values went in is the live slot's: it stays.
+            for (size_t i = 0; i < writesTaken.size(); ++i)
+            {
+                const auto word = lastWrites[i].load();
+
+                if (word != writesTaken[i] && writtenSince (word, state.epoch))
+                {
+                    auto& param = *parameters[i];
+                    const auto normalised = juce::jlimit (0.0f, 1.0f, param.convertTo0to1 (writtenValue (word)));
+
+                    if (std::isfinite (normalised))
+                        param.setValue (normalised);
+                }
+            }
+        }
     }
 
     announce (announcements);
@@ -152,7 +386,7 @@ OstinelAudioProcessor::PlainValues OstinelAudioProcessor::currentValues() const
 OstinelAudioProcessor::Announcements OstinelAudioProcessor::setParametersQuietly (const PlainValues& values,
                                                                                 bool aIsLive, Tell tell)
 {
-    const auto alwaysTold = tell == Tell::all ? parameters.size() : tell == Tell::sound ? waitingSound.size() : 0;
+    const auto alwaysTold = tell == Tell::all ? parameters.size() : tell == Tell::sound ? (size_t) numSound : 0;
     Announcements announcements {};
 
     for (size_t i = 0; i < parameters.size(); ++i)
@@ -186,7 +420,6 @@ OstinelAudioProcessor::Announcements OstinelAudioProcessor::setParametersQuietly
         needsRepaint = true;
 
     isAActive = aIsLive;
-    publishWaitingSound();
     return announcements;
 }
 
@@ -198,15 +431,6 @@ void OstinelAudioProcessor::announce (const Announcements& which)
             parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
 }
 
-void OstinelAudioProcessor::publishWaitingSound() noexcept
-{
-    std::array<float, 31> waiting {};
-    SoundFields::recordToValues (isAActive ? presetParamsB : presetParamsA, waiting);
-
-    for (size_t i = 0; i < waitingSound.size(); ++i)
-        waitingSound[i].store (waiting[i], std::memory_order_relaxed);
-}
-
 void OstinelAudioProcessor::readLiveParams() noexcept
 {
     const auto writes = parameterWrites.load (std::memory_order_acquire);
@@ -214,20 +438,23 @@ void OstinelAudioProcessor::readLiveParams() noexcept
     if ((writes & 0xffffffffu) != 0)
         return;
 
-    std::array<float, 31> chosen;
-    const float* slotSound = nullptr;
-    const auto target = requestedSlot.load (std::memory_order_acquire);
+    std::uint64_t token = 0;
+    SlotState state;
 
-    if (target != noSlot && (target == slotA) != isAActive.load (std::memory_order_relaxed))
-    {
-        for (size_t i = 0; i < chosen.size(); ++i)
-            chosen[i] = waitingSound[i].load (std::memory_order_relaxed);
-
-        slotSound = chosen.data();
-    }
+    if (! readSlotState (state, token))
+        return;
 
     auto next = liveParams;
-    next.read (sampleRate, slotSound);
+
+    if (state.switching)
+    {
+        const auto sound = soundOf (state);
+        next.read (sampleRate, sound.data());
+    }
+    else
+    {
+        next.read (sampleRate);
+    }
 
     // Taken only if no write began or ended meanwhile, so a block never mixes two slots' values.
     std::atomic_thread_fence (std::memory_order_acquire);

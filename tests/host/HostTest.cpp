@@ -400,4 +400,141 @@ TEST_P (HostedPlugin, EditorOpensAtTheStoredWidthAndKeepsIt)
     }
 }
 
+TEST_P (HostedPlugin, WritesAfterAnAutomatedSwitchBelongToTheSlotSwitchedTo)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (testSampleRate, testBlockSize);
+
+    auto& a = *findParameter (*instance, "A");
+    auto& b = *findParameter (*instance, "B");
+    auto& dry = *findParameter (*instance, "Dry");
+
+    // Blocks and the message loop run until the plug-in has told the host that "other" went off.
+    const auto settle = [&instance] (juce::AudioProcessorParameter& other)
+    {
+        for (int i = 0; i < 200 && other.getValue() != 0.0f; ++i)
+        {
+            runOneBlock (*instance);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        runOneBlock (*instance);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        runOneBlock (*instance);
+    };
+
+    // A holds Dry 0.8 and B 0.6.
+    dry.setValueNotifyingHost (0.8f);
+    runOneBlock (*instance);
+    b.setValueNotifyingHost (1.0f);
+    settle (a);
+    dry.setValueNotifyingHost (0.6f);
+    runOneBlock (*instance);
+    a.setValueNotifyingHost (1.0f);
+    settle (b);
+    ASSERT_NEAR (dry.getValue(), 0.8f, 1.0e-4f);
+
+    // The host switches to B and automates Dry right after, block after block.
+    b.setValueNotifyingHost (1.0f);
+    for (int i = 0; i < 40; ++i)
+    {
+        dry.setValueNotifyingHost (0.2f);
+        runOneBlock (*instance);
+    }
+
+    settle (a);
+    EXPECT_EQ (b.getValue(), 1.0f);
+    EXPECT_NEAR (dry.getValue(), 0.2f, 1.0e-4f);
+
+    // A kept its own Dry.
+    a.setValueNotifyingHost (1.0f);
+    settle (b);
+    EXPECT_EQ (a.getValue(), 1.0f);
+    EXPECT_NEAR (dry.getValue(), 0.8f, 1.0e-4f);
+}
+
+TEST_P (HostedPlugin, RandomisedSaveAndRestoreWithItsEditorOpenReadsBackWhatWasSaved)
+{
+    // A validator's randomised state test: every parameter, "A" and "B" among them, set at random; the
+    // state saved soon after and every parameter read; other random values set; the state restored; every
+    // parameter read back at once. With its editor open, the host's thread is the plug-in's message thread,
+    // as in a validator that has tested the editor first. Through LV2, JUCE's host keeps its own cached
+    // values after any plug-in's restore, so only VST3 can show it.
+    if (GetParam() != Format::vst3)
+        GTEST_SKIP() << "JUCE's LV2 host does not read parameters back after a restore";
+
+    if (juce::String (std::getenv ("DISPLAY")).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (testSampleRate, testBlockSize);
+
+    auto* editor = instance->createEditorIfNeeded();
+    ASSERT_NE (editor, nullptr);
+    tavrel::test::ignoreXErrors();
+    auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
+    window->setContentOwned (editor, true);
+    window->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    juce::Random random (20261214);
+    auto& params = instance->getParameters();
+
+    const auto setRandomValues = [&]
+    {
+        for (auto* p : params)
+            if (p->getName (100) != "Bypass All" && p->isAutomatable())
+                p->setValue (random.nextFloat());
+    };
+
+    // Random timing: nothing, a block, or a short run of the message loop.
+    const auto wait = [&]
+    {
+        switch (random.nextInt (3))
+        {
+            case 0: break;
+            case 1: runOneBlock (*instance); break;
+            default: juce::MessageManager::getInstance()->runDispatchLoopUntil (random.nextInt (20)); break;
+        }
+    };
+
+    // Switches and whole numbers keep a host's raw value only up to their steps; the rest read back exactly.
+    const juce::StringArray stepped { "A", "B", "Spread", "Time Sync Normal", "Time Sync Triplet", "Time Sync Dotted",
+                                      "Mode", "Distortion Function", "Diffusion Quality" };
+
+    for (int repeat = 0; repeat < 25; ++repeat)
+    {
+        SCOPED_TRACE ("repeat " + std::to_string (repeat));
+
+        setRandomValues();
+        wait();
+
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+
+        std::vector<float> saved;
+        for (auto* p : params)
+            saved.push_back (p->getValue());
+
+        wait();
+        setRandomValues();
+        wait();
+
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+
+        for (int i = 0; i < params.size(); ++i)
+        {
+            auto* p = params[i];
+            if (p->isDiscrete() || stepped.contains (p->getName (100)))
+                continue;
+            EXPECT_NEAR (p->getValue(), saved[(size_t) i], 1.0e-4f) << p->getName (100).toStdString() << " not restored";
+        }
+    }
+
+    window.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);

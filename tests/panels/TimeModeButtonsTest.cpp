@@ -2,6 +2,8 @@
 
 #include "gui/panels/MainControls.h"
 
+#include <thread>
+
 using namespace tavrel::test;
 
 namespace
@@ -123,6 +125,67 @@ TEST_F (TimeModeButtonsTest, InitialUpdatesKeepOnlyTheFirstModeThatIsOn)
         EXPECT_EQ (reported, c.reported);
         EXPECT_EQ (host.events, c.hostEvents);
     }
+}
+
+TEST_F (TimeModeButtonsTest, OpeningOffTheMessageThreadKeepsTheModeTheEnginePlays)
+{
+    // Some hosts build the editor on a thread of their own; the buttons then follow their parameters only
+    // when the message loop runs. The mode kept is still the first one on, which is the one the engine
+    // already plays: opening the editor never changes the delay time.
+    struct Case
+    {
+        std::array<int, 4> values;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { { 0, 1, 0, 1 }, "0100" },
+        { { 1, 1, 1, 1 }, "1000" },
+        { { 0, 1, 1, 0 }, "0100" },
+        { { 0, 0, 1, 1 }, "0010" },
+        { { 0, 0, 0, 0 }, "0000" },
+    };
+
+    TestPlayHead playHead;
+    playHead.info.setBpm (120.0);
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    const auto played = [&]
+    {
+        processor.processBlock (buffer, midi);
+        const auto& live = processor.liveParams;
+        return std::make_tuple (live.ms, live.syncIndex);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        group.reset();
+        setParameter (processor.apvts, "timeNrm", 1.0f);
+        setParameter (processor.apvts, "timeTrip", 2.0f);
+        setParameter (processor.apvts, "timeDot", 3.0f);
+        setModes (c.values);
+        pumpMessages();
+        const auto before = played();
+        reported.clear();
+        for (auto& b : buttons)
+            b.setToggleState (false, juce::dontSendNotification);
+
+        std::thread ([this] { build(); }).join();
+        pumpMessages();
+
+        EXPECT_EQ (lit(), c.expected);
+        EXPECT_EQ (parameters(), c.expected);
+        EXPECT_EQ (played(), before);
+
+        const auto first = std::string (c.expected).find ('1');
+        EXPECT_EQ (reported, first == std::string::npos ? std::vector<int> {} : std::vector<int> { (int) first });
+    }
+
+    group.reset();
+    processor.setPlayHead (nullptr);
 }
 
 TEST_F (TimeModeButtonsTest, HostSwitchingAnotherModeOnActsLikeAClick)

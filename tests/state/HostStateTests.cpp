@@ -134,7 +134,7 @@ TEST (HostState, XmlLayout)
 TEST (HostState, MissingAttributesTakeTheirDefaults)
 {
     OstinelAudioProcessor p;
-    p.presetParamsB = distinctRecord();
+    setWaitingB (p, distinctRecord());
     setPresets (p);
     setParameter (p.apvts, "feedback", 0.9f);
 
@@ -344,7 +344,7 @@ TEST (HostState, OutcomeDoesNotDependOnChildOrderOrMissingSwitches)
 
         OstinelAudioProcessor target;
         setParameter (target.apvts, "feedback", 0.1f);
-        target.presetParamsB = distinctRecord (1);
+        setWaitingB (target, distinctRecord (1));
         if (c.restoredWhileBLive)
             setSwitch (target, "b", 1.0f);
 
@@ -411,7 +411,7 @@ TEST (HostState, UnacceptedBlocksChangeNothing)
 {
     OstinelAudioProcessor p;
     setLive (p, distinctRecord (4));
-    p.presetParamsB = distinctRecord (5);
+    setWaitingB (p, distinctRecord (5));
     setPresets (p);
     const auto before = Snapshot::of (p);
 

@@ -12,7 +12,7 @@ TEST (Randomizer, ValuesStayInRangeAndOthersAreUntouched)
     p.random.setSeed (20240611);
 
     // B live with its own dry/wet, bypass on, both records distinct.
-    p.presetParamsB = distinctRecord (1);
+    setWaitingB (p, distinctRecord (1));
     setSwitch (p, "b", 1.0f);
     setParameter (p.apvts, "dry", 0.3f);
     setParameter (p.apvts, "wet", 0.7f);

@@ -60,7 +60,7 @@ TEST (SplitTesting, SwitchTable)
           [] (auto& p)
           {
               setParameter (p.apvts, "feedback", 0.9f);
-              p.presetParamsB = distinctRecord();
+              setWaitingB (p, distinctRecord());
               p.needsRepaint = false;
           },
           [] (auto& p) { setSwitch (p, "a", 1.0f); },
@@ -77,7 +77,7 @@ TEST (SplitTesting, SwitchTable)
           [] (auto& p)
           {
               setParameter (p.apvts, "feedback", 0.9f);
-              p.presetParamsB = distinctRecord();
+              setWaitingB (p, distinctRecord());
           },
           [] (auto& p) { setSwitch (p, "a", 0.0f); },
           [] (auto& p)
@@ -95,7 +95,7 @@ TEST (SplitTesting, SwitchTable)
               auto r = defaultRecord();
               r.dry = 0.25f;
               r.wet = 0.75f;
-              p.presetParamsB = r;
+              setWaitingB (p, r);
           },
           switchToB,
           [] (auto& p)
@@ -110,7 +110,7 @@ TEST (SplitTesting, SwitchTable)
           {
               auto r = defaultRecord();
               r.mode = 3;
-              p.presetParamsB = r;
+              setWaitingB (p, r);
               p.needsRepaint = false;
           },
           switchToB,
@@ -176,7 +176,7 @@ TEST (SplitTesting, SwitchingSwapsAllThirtyOneParametersBothWays)
 {
     OstinelAudioProcessor p;
     setLive (p, distinctRecord (0));
-    p.presetParamsB = distinctRecord (1);
+    setWaitingB (p, distinctRecord (1));
 
     switchToB (p);
     expectLiveEquals (p, distinctRecord (1), "B live");
@@ -251,7 +251,7 @@ TEST (SplitTesting, SetParamValueIgnoresUnknownIdsAndNonFiniteValues)
 TEST (SplitTesting, ParameterChangedIgnoresOtherParameters)
 {
     OstinelAudioProcessor p;
-    p.presetParamsB = distinctRecord();
+    setWaitingB (p, distinctRecord());
     p.needsRepaint = false;
 
     p.parameterChanged ("feedback", 1.0f);

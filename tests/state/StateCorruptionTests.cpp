@@ -66,7 +66,7 @@ protected:
         valid = saveState (source);
 
         setLive (target, distinctRecord (8));
-        target.presetParamsB = distinctRecord (9);
+        setWaitingB (target, distinctRecord (9));
         {
             const juce::ScopedLock sl (target.presetLock);
             target.presetNameA = "Target A";
@@ -102,7 +102,7 @@ TEST_F (StateCorruption, TruncatedBlocksAreRefusedUnlessTheDocumentIsWhole)
         SCOPED_TRACE (length);
         OstinelAudioProcessor fresh;
         setLive (fresh, distinctRecord (8));
-        fresh.presetParamsB = distinctRecord (9);
+        setWaitingB (fresh, distinctRecord (9));
         {
             const juce::ScopedLock sl (fresh.presetLock);
             fresh.presetNameA = "Target A";

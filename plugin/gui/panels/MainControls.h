@@ -33,7 +33,7 @@ public:
 
         /** Brings the buttons in line with one mode's new state; a mode switched on has the other three
             parameters switched off right after, outside the change that is still being told (see
-            switchOthersOff). */
+            handleAsyncUpdate). */
         void changeCallback (bool on, int index);
 
     private:
@@ -41,6 +41,9 @@ public:
             on has been told to everyone: JUCE holds that parameter's lock meanwhile, and a host drops
             what a plug-in changes while its own change is applied. */
         void handleAsyncUpdate() override;
+
+        /** Sets the three other modes' parameters to 0, telling the host. */
+        void switchOthersOff (int modeOn);
 
         OstinelAudioProcessor& processor;
         std::function<void (int)> onModeChange;
@@ -53,6 +56,7 @@ public:
         juce::ParameterAttachment msAttachment, nrmAttachment, tripAttachment, dotAttachment;
 
         int modeSwitchedOn = -1;
+        int initialMode = -1; // the mode kept on at opening, until its first update has arrived
 
         JUCE_DECLARE_NON_COPYABLE (TimeModeButtonsAttachments)
     };

@@ -33,12 +33,21 @@ MainControls::TimeModeButtonsAttachments::TimeModeButtonsAttachments (OstinelAud
 {
     jassert (onModeChange != nullptr);
 
-    // The first mode found on switches the others off before their own updates run.
-    for (auto* attachment : { &msAttachment, &nrmAttachment, &tripAttachment, &dotAttachment })
+    // The first mode found on stays on, which is also the one the engine plays: the others go off before
+    // any button follows its parameter. Off the message thread (some hosts build the editor on their own
+    // thread) the attachments' first updates arrive later, so the choice cannot wait for them.
+    for (int i = 0; i < 4; ++i)
     {
-        attachment->sendInitialUpdate();
-        handleUpdateNowIfNeeded();
+        if (getTimeModeParameter (processor, i).getValue() != 0.0f)
+        {
+            initialMode = i;
+            switchOthersOff (i);
+            break;
+        }
     }
+
+    for (auto* attachment : { &msAttachment, &nrmAttachment, &tripAttachment, &dotAttachment })
+        attachment->sendInitialUpdate();
 
     const std::pair<juce::ToggleButton*, juce::ParameterAttachment*> buttons[] = {
         { msButton, &msAttachment }, { nrmButton, &nrmAttachment },
@@ -85,6 +94,13 @@ void MainControls::TimeModeButtonsAttachments::changeCallback (bool on, int inde
     if (! on)
         return;
 
+    // The first update of the mode kept on at opening: the others are off already.
+    if (changed == initialMode)
+    {
+        initialMode = -1;
+        return;
+    }
+
     modeSwitchedOn = changed;
     triggerAsyncUpdate();
 }
@@ -95,10 +111,15 @@ void MainControls::TimeModeButtonsAttachments::handleAsyncUpdate()
     if (! juce::isPositiveAndBelow (modeSwitchedOn, 4) || getTimeModeParameter (processor, modeSwitchedOn).getValue() == 0.0f)
         return;
 
+    switchOthersOff (modeSwitchedOn);
+}
+
+void MainControls::TimeModeButtonsAttachments::switchOthersOff (int modeOn)
+{
     // Plain value changes, told to the parameter's listeners and the host, with no gesture.
     for (int i = 0; i < 4; ++i)
     {
-        if (i == modeSwitchedOn)
+        if (i == modeOn)
             continue;
 
         auto& parameter = getTimeModeParameter (processor, i);
