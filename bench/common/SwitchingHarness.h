@@ -4,6 +4,9 @@
 // and changing one parameter before every block, a second thread changing another every 3 ms, and the
 // calling (message) thread running its loop meanwhile.
 
+#include "RunningPlayHead.h"
+#include "Stats.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,13 +19,6 @@ constexpr double rate = 96000.0;
 constexpr int blockSize = 32;
 constexpr double budgetNs = 1.0e9 * blockSize / rate;
 
-class RunningPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    PositionInfo info;
-};
-
 /** The audio thread's blocks: each the time of setting the parameter and processing. */
 struct BlockTimes
 {
@@ -33,10 +29,9 @@ struct BlockTimes
     {
         BlockTimes t;
         t.overBudget = (int) std::count_if (nanoseconds.begin(), nanoseconds.end(), [] (double ns) { return ns > budgetNs; });
-        std::sort (nanoseconds.begin(), nanoseconds.end());
-        t.worstUs = nanoseconds.back() / 1000.0;
-        t.p999Us = nanoseconds[(size_t) ((double) (nanoseconds.size() - 1) * 0.999)] / 1000.0;
-        t.medianUs = nanoseconds[nanoseconds.size() / 2] / 1000.0;
+        t.worstUs = stats::quantile (nanoseconds, 1.0) / 1000.0;
+        t.p999Us = stats::quantile (nanoseconds, 0.999) / 1000.0;
+        t.medianUs = stats::median (std::move (nanoseconds)) / 1000.0;
         return t;
     }
 };
@@ -48,8 +43,6 @@ template <typename Automate, typename Click, typename Tick>
 BlockTimes run (juce::AudioProcessor& processor, int blocks, Automate&& automate, Click&& click, Tick&& tick)
 {
     RunningPlayHead playHead;
-    playHead.info.setBpm (120.0);
-    playHead.info.setIsPlaying (true);
     processor.setPlayHead (&playHead);
     processor.prepareToPlay (rate, blockSize);
 

@@ -1,5 +1,5 @@
 // Reset, lock and randomize, and the looks of the two icon buttons.
-#include "EditorFixture.h"
+#include "EditorTestHelpers.h"
 
 using namespace tavrel::test;
 

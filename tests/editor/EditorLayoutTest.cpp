@@ -1,5 +1,5 @@
 // Window layout, top-bar layout and the resize limits at the three reference widths.
-#include "EditorFixture.h"
+#include "EditorTestHelpers.h"
 
 using namespace tavrel::test;
 

@@ -1,6 +1,6 @@
 // Renders the whole editor into PNG files under the build folder, for a person to compare with the
 // intended look, and checks each picture's size and that the scheme's colours appear in it.
-#include "EditorFixture.h"
+#include "EditorTestHelpers.h"
 
 using namespace tavrel::test;
 

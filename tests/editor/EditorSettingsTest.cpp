@@ -1,5 +1,5 @@
 // The editor's width in its settings file: where the file lives, what is read and what is written.
-#include "EditorFixture.h"
+#include "EditorTestHelpers.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

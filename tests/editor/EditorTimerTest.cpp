@@ -1,6 +1,6 @@
 // The editor's 16 ms timer: meters, the one-time start of the preset browsers, repaint requests, and
 // keeping the lock and the shown browser in step with a state the host restores while the window is open.
-#include "EditorFixture.h"
+#include "EditorTestHelpers.h"
 #include "RepaintRecorder.h"
 
 using namespace tavrel::test;

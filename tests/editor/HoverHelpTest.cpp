@@ -1,5 +1,5 @@
 // Hover help: the description area shows the hovered control's text, its parent's, or the mode's.
-#include "EditorFixture.h"
+#include "EditorTestHelpers.h"
 
 using namespace tavrel::test;
 

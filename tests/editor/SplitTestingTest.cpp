@@ -1,5 +1,5 @@
 // The A/B buttons as a radio pair over "a" and "b", and which preset browser the top bar shows.
-#include "EditorFixture.h"
+#include "EditorTestHelpers.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 // Once every ramp rests, the sound must not depend on how the host cuts the audio into blocks: the
 // voice works in chunks and picks its inner loops per chunk (the delay against the chunk's length,
 // whether the lines hold every sample a read reaches), and each choice must give the same samples.
-#include "EngineTestKit.h"
+#include "EngineTestHelpers.h"
 
 #include <cstring>
 #include <random>

@@ -1,4 +1,4 @@
-#include "EngineTestKit.h"
+#include "EngineTestHelpers.h"
 
 using namespace tavrel::test;
 

@@ -1,7 +1,7 @@
 // Preparing leaves a block nothing to do for the first time: the parameter snapshot knows where every
 // value lives, and every voice loop has run once on an engine of its own, which must leave the real
 // engine exactly as it was.
-#include "EngineTestKit.h"
+#include "EngineTestHelpers.h"
 
 #include "realtime/RealTimeWarmUp.h"
 

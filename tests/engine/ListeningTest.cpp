@@ -1,6 +1,6 @@
 // Renders a short dry phrase through every mode at a few settings into WAV files under the build
 // folder (test-output/engine-renders), so a person can listen to the engine.
-#include "EngineTestKit.h"
+#include "EngineTestHelpers.h"
 
 #include <fstream>
 #include <map>

@@ -2,6 +2,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "HostedPlugin.h"
 #include "IgnoreXErrors.h"
 
 #include <cstdlib>
@@ -29,17 +30,8 @@ const ExpectedParam expectedParams[] = {
 constexpr double testSampleRate = 48000.0;
 constexpr int testBlockSize = 512;
 
-enum class Format { vst3, lv2 };
-
-// Wrappers may list the parameters in another order (LV2) and add one of their own (a host bypass),
-// so parameters are found by name.
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (100) == name)
-            return p;
-    return nullptr;
-}
+using tavrel::hosting::findParameter;
+using tavrel::hosting::Format;
 
 // LV2 hands parameter changes over while processing, so each side of the round trip runs a block.
 void runOneBlock (juce::AudioPluginInstance& instance)
@@ -52,52 +44,33 @@ void runOneBlock (juce::AudioPluginInstance& instance)
 
 std::string formatName (const testing::TestParamInfo<Format>& info)
 {
-    return info.param == Format::vst3 ? "VST3" : "LV2";
+    return tavrel::hosting::nameOf (info.param).toStdString();
 }
 
 class HostedPlugin : public testing::TestWithParam<Format>
 {
 protected:
+    // The LV2 bundle is linked into ~/.lv2, below the test's own HOME.
     void SetUp() override
     {
-        if (GetParam() == Format::vst3)
-        {
-            format = std::make_unique<juce::VST3PluginFormat>();
-            identifier = TAVREL_VST3_BUNDLE;
-        }
-        else
-        {
-            // JUCE's LV2 host searches ~/.lv2 among a few system folders; HOME is the test's own.
-            const auto lv2Dir = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
-            ASSERT_TRUE (lv2Dir.createDirectory());
-            const juce::File bundle (TAVREL_LV2_BUNDLE);
-            ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").existsAsFile());
-            ASSERT_TRUE (bundle.createSymbolicLink (lv2Dir.getChildFile ("Tavrel.lv2"), true));
-            format = std::make_unique<juce::LV2PluginFormat>();
-            identifier = TAVREL_LV2_URI;
-        }
-
-        format->findAllTypesForFile (descriptions, identifier);
-        ASSERT_EQ (descriptions.size(), 1) << "no plug-in found at " << identifier;
+        plugin = std::make_unique<tavrel::hosting::HostedPlugin> (GetParam(), tavrel::hosting::builtTavrel());
+        ASSERT_TRUE (plugin->isFound()) << plugin->getError();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance()
     {
-        juce::String error;
-        auto instance = format->createInstanceFromDescription (*descriptions[0], testSampleRate, testBlockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
+        auto instance = plugin->createInstance (testSampleRate, testBlockSize);
+        EXPECT_NE (instance, nullptr) << plugin->getError();
         return instance;
     }
 
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::String identifier;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::unique_ptr<tavrel::hosting::HostedPlugin> plugin;
 };
 } // namespace
 
 TEST_P (HostedPlugin, ShowsItsIdentityAndParameters)
 {
-    const auto& description = *descriptions[0];
+    const auto& description = plugin->getDescription();
     EXPECT_EQ (description.name, "Tavrel");
     EXPECT_EQ (description.manufacturerName, "Korvane");
     EXPECT_FALSE (description.isInstrument);
@@ -383,7 +356,7 @@ TEST_P (HostedPlugin, EditorOpensAtTheStoredWidthAndKeepsIt)
 
         // A window as a host shows it; the wrappers settle the size once it is on screen. The plug-in's
         // own start-up has opened its display connection by now and would undo an earlier handler.
-        tavrel::test::ignoreXErrors();
+        tavrel::hosting::ignoreXErrors();
         auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
         window->setUsingNativeTitleBar (true);
         window->setContentOwned (editor, true);
@@ -473,7 +446,7 @@ TEST_P (HostedPlugin, RandomisedSaveAndRestoreWithItsEditorOpenReadsBackWhatWasS
 
     auto* editor = instance->createEditorIfNeeded();
     ASSERT_NE (editor, nullptr);
-    tavrel::test::ignoreXErrors();
+    tavrel::hosting::ignoreXErrors();
     auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
     window->setContentOwned (editor, true);
     window->setVisible (true);

@@ -1,5 +1,5 @@
 // The module's looks, path data, font getter and spare components, drawn into images without a display.
-#include "KvTestSupport.h"
+#include "KvTestHelpers.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The preset browser over folders too large to list in full, and stepping over many unreadable files.
-#include "PresetBrowserFixture.h"
+#include "PresetBrowserTestHelpers.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The preset browser's menu, numbering, stepping, modified marker, re-linking and layout.
-#include "PresetBrowserFixture.h"
+#include "PresetBrowserTestHelpers.h"
 
 using namespace kvtest;
 

@@ -1,5 +1,5 @@
 // The preset folder, names, and the reading and writing rules of preset files.
-#include "KvTestSupport.h"
+#include "KvTestHelpers.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Loading presets into the parameters (with the dry/wet lock), "-init-", saving, and the faults around files.
-#include "PresetBrowserFixture.h"
+#include "PresetBrowserTestHelpers.h"
 
 using namespace kvtest;
 

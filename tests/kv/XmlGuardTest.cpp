@@ -1,5 +1,5 @@
 // The check that every XML text from outside passes before JUCE's recursive parser reads it.
-#include "KvTestSupport.h"
+#include "KvTestHelpers.h"
 
 using namespace kvtest;
 namespace XG = KV::XmlGuard;

@@ -2,7 +2,7 @@
 // at the very moment "a" or "b" changes: the slot left keeps the sound it had then, and what is written
 // afterwards belongs to the slot switched to. A small model switches that way; the processor is checked
 // against it in what it plays, what a save holds, and the parameters once the switch is carried out.
-#include "StateTestUtils.h"
+#include "StateTestHelpers.h"
 
 #include <thread>
 

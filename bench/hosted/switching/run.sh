@@ -3,10 +3,10 @@
 # benchmark: --runs N (runs per plug-in, 5 by default), --switches N (20000 by default), --plugin PATH
 # (another build's Tavrel.vst3).
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 
 build_dir=build/bench
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BENCH=ON > /dev/null
 nice cmake --build "$build_dir" --target tavrel_switching
 
-exec "$build_dir/bench/switching/tavrel_switching_artefacts/Release/tavrel_switching" "$@"
+exec "$build_dir/bench/hosted/switching/tavrel_switching_artefacts/Release/tavrel_switching" "$@"

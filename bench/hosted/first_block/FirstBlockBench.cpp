@@ -13,6 +13,10 @@
 // shows the blocks that open the run and follow each change, and the five largest.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedPlugin.h"
+#include "RunningPlayHead.h"
+#include "Stats.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -65,33 +69,23 @@ const Scenario* findScenario (const juce::String& name)
     return nullptr;
 }
 
-class RunningPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    PositionInfo info;
-};
+using tavrel::hosting::findParameter;
 
+/** format: "vst3" or "lv2"; identifier: the VST3 bundle's path or the installed LV2 plug-in's URI. */
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& format, const juce::String& identifier,
                                                  double rate, int blockSize)
 {
-    std::unique_ptr<juce::AudioPluginFormat> pluginFormat;
+    const auto pluginFormat = tavrel::hosting::formatNamed (format);
 
-    if (format == "vst3")
-        pluginFormat = std::make_unique<juce::VST3PluginFormat>();
-    else
-        pluginFormat = std::make_unique<juce::LV2PluginFormat>();
-
-    juce::OwnedArray<juce::PluginDescription> found;
-    pluginFormat->findAllTypesForFile (found, identifier);
-
-    if (found.isEmpty())
+    if (! pluginFormat.has_value())
         return {};
 
-    juce::String error;
-    auto instance = pluginFormat->createInstanceFromDescription (*found[0], rate, blockSize, error);
+    tavrel::hosting::HostedPlugin plugin (*pluginFormat, identifier);
+    auto instance = plugin.createInstance (rate, blockSize);
 
-    if (instance != nullptr)
+    if (instance == nullptr)
+        std::fprintf (stderr, "%s\n", plugin.getError().toRawUTF8());
+    else
     {
         auto layout = instance->getBusesLayout();
 
@@ -110,14 +104,7 @@ bool apply (juce::AudioPluginInstance& instance, const std::vector<Setting>& set
 {
     for (const auto& setting : settings)
     {
-        auto* found = [&]() -> juce::AudioProcessorParameter*
-        {
-            for (auto* p : instance.getParameters())
-                if (p->getName (100) == setting.name)
-                    return p;
-
-            return nullptr;
-        }();
+        auto* found = findParameter (instance, setting.name);
 
         if (found == nullptr)
         {
@@ -176,9 +163,6 @@ int runOnce (const juce::String& format, const juce::String& plugin, const Scena
     }
 
     RunningPlayHead playHead;
-    playHead.info.setBpm (120.0);
-    playHead.info.setIsPlaying (true);
-    playHead.info.setTimeInSamples (0);
     instance->setPlayHead (&playHead);
 
     const auto numBlocks = static_cast<int> (runSeconds * rate) / blockSize;
@@ -205,9 +189,8 @@ int runOnce (const juce::String& format, const juce::String& plugin, const Scena
         // The reference of the benchmark's own has its gain changed at the same blocks, which shows
         // what a parameter change costs the host and JUCE's own path for a plug-in with nothing to warm.
         if (scenario == nullptr && (b == modeBlock || b == featureBlock))
-            for (auto* p : instance->getParameters())
-                if (p->getName (100) == "Gain")
-                    p->setValue (b == modeBlock ? 0.9f : 0.8f);
+            if (auto* gain = findParameter (*instance, "Gain"))
+                gain->setValue (b == modeBlock ? 0.9f : 0.8f);
 
         const auto position = static_cast<juce::int64> (b) * blockSize;
         playHead.info.setTimeInSamples (position);
@@ -302,17 +285,10 @@ void runJob (Job& job, double rate, int blockSize)
     }
 }
 
-template <typename T>
-T median (std::vector<T> v)
-{
-    if (v.empty())
-        return {};
+using stats::median;
 
-    std::nth_element (v.begin(), v.begin() + static_cast<long> (v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-double us (juce::int64 ns) { return static_cast<double> (ns) / 1000.0; }
+double us (double ns) { return ns / 1000.0; }
+double us (juce::int64 ns) { return us (static_cast<double> (ns)); }
 
 int drive (const juce::StringArray& args)
 {
@@ -337,7 +313,7 @@ int drive (const juce::StringArray& args)
     }
 
     if (builds.size() == 0)
-        builds.set ("Tavrel", TAVREL_VST3_BUNDLE);
+        builds.set ("Tavrel", tavrel::hosting::builtTavrel().vst3);
 
     const auto tavrel = builds.getAllValues()[0];
 
@@ -413,7 +389,7 @@ int drive (const juce::StringArray& args)
             for (int k = 0; k < 3; ++k)
             {
                 const std::vector<juce::int64> stretch (m.begin() + bounds[k], m.begin() + bounds[k + 1]);
-                const auto med = static_cast<double> (median (stretch));
+                const auto med = median (stretch);
 
                 for (int b = bounds[k]; b < bounds[k + 1]; ++b)
                     ratios[static_cast<size_t> (b)] = static_cast<double> (m[static_cast<size_t> (b)]) / med;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KvTestSupport.h"
+#include "KvTestHelpers.h"
 
 namespace kvtest
 {

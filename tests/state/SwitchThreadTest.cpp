@@ -1,7 +1,7 @@
 // Split-testing slots under several threads at once: the host's audio thread automating "a" or "b", the
 // editor or another host thread switching too, the message thread carrying the switches out and saving,
 // and a restore arriving in the middle of it all.
-#include "StateTestUtils.h"
+#include "StateTestHelpers.h"
 
 #include <map>
 #include <thread>

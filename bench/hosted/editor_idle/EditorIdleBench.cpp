@@ -15,7 +15,9 @@
 // "beyond the reference with moving strips" is what Tavrel's own drawing and timers cost.
 #include <JuceHeader.h>
 
+#include "HostedPlugin.h"
 #include "IgnoreXErrors.h"
+#include "Stats.h"
 
 #include <sys/resource.h>
 #include <time.h>
@@ -236,19 +238,8 @@ Share idle (int displayServer, const AudioPlayer* player, double seconds)
              percent (audioNow() - audio0), percent (cpuSecondsOf (displayServer) - display0) };
 }
 
-double quantile (std::vector<double> v, double q)
-{
-    if (v.empty())
-        return 0.0;
-
-    std::sort (v.begin(), v.end());
-    const auto position = q * (double) (v.size() - 1);
-    const auto below = (size_t) std::floor (position);
-    const auto above = std::min (below + 1, v.size() - 1);
-    return v[below] + (position - (double) below) * (v[above] - v[below]);
-}
-
-double median (const std::vector<double>& v) { return quantile (v, 0.5); }
+using stats::median;
+using stats::quantile;
 
 juce::String storedEditorWidth()
 {
@@ -269,52 +260,17 @@ struct Options
     juce::StringArray audios { "none", "silence", "tone" };
     bool reference = true;
     double hold = 0.0; // > 0: only open Tavrel's editor for this long (to attach a profiler), measure nothing
-    juce::String vst3 = TAVREL_VST3_BUNDLE;
-    juce::String lv2 = TAVREL_LV2_BUNDLE;
+    tavrel::hosting::Bundles bundles = tavrel::hosting::builtTavrel();
 };
 
-/** Where a plug-in to load is found. */
-struct Target
+/** LV2 bundles are linked into ~/.lv2 (HOME is this run's own folder). */
+std::unique_ptr<juce::AudioPluginInstance> load (tavrel::hosting::Format format, const tavrel::hosting::Bundles& bundles)
 {
-    juce::String name;
-    juce::String vst3Bundle, lv2Bundle, lv2Uri;
-};
-
-std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& formatName, const Target& target)
-{
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::String identifier;
-
-    if (formatName == "VST3")
-    {
-        format = std::make_unique<juce::VST3PluginFormat>();
-        identifier = target.vst3Bundle;
-    }
-    else
-    {
-        // JUCE's LV2 host looks in ~/.lv2 (HOME is this run's own folder).
-        const auto lv2Dir = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
-        lv2Dir.createDirectory();
-        const juce::File bundle (target.lv2Bundle);
-        bundle.createSymbolicLink (lv2Dir.getChildFile (bundle.getFileName()), true);
-        format = std::make_unique<juce::LV2PluginFormat>();
-        identifier = target.lv2Uri;
-    }
-
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format->findAllTypesForFile (descriptions, identifier);
-
-    if (descriptions.isEmpty())
-    {
-        std::fprintf (stderr, "%s: no plug-in found at %s\n", formatName.toRawUTF8(), identifier.toRawUTF8());
-        return {};
-    }
-
-    juce::String error;
-    auto plugin = format->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+    tavrel::hosting::HostedPlugin hosted (format, bundles);
+    auto plugin = hosted.createInstance (sampleRate, blockSize);
 
     if (plugin == nullptr)
-        std::fprintf (stderr, "%s: %s\n", formatName.toRawUTF8(), error.toRawUTF8());
+        std::fprintf (stderr, "%s\n", hosted.getError().toRawUTF8());
 
     return plugin;
 }
@@ -324,7 +280,7 @@ struct OpenEditor
 {
     explicit OpenEditor (juce::AudioPluginInstance& plugin)
     {
-        tavrel::test::ignoreXErrors(); // again: the plug-in's start-up may have put back the default handler
+        tavrel::hosting::ignoreXErrors(); // again: the plug-in's start-up may have put back the default handler
 
         if (auto* editor = plugin.createEditorIfNeeded())
             window = std::make_unique<HostWindow> (editor);
@@ -367,14 +323,15 @@ struct Added
     open, the reference's with its 16 ms timer, without audio the reference's without a timer, and with
     a tone the reference's repainting two strips on every tick.
     The order within a round rotates, so that no kind of window always follows another. */
-int benchFormat (const juce::String& formatName, const std::vector<Target>& targets, const Options& options,
-                 int displayServer)
+int benchFormat (tavrel::hosting::Format format, const std::vector<tavrel::hosting::Bundles>& targets,
+                 const Options& options, int displayServer)
 {
+    const auto formatName = tavrel::hosting::nameOf (format);
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
 
     for (const auto& target : targets)
     {
-        auto plugin = load (formatName, target);
+        auto plugin = load (format, target);
         if (plugin == nullptr)
             return 1;
 
@@ -523,8 +480,8 @@ int main (int argc, char** argv)
         else if (key == "--rounds")         options.rounds = juce::jmax (1, value.getIntValue());
         else if (key == "--formats")       options.formats = juce::StringArray::fromTokens (value.toUpperCase(), ",", "");
         else if (key == "--audio")         options.audios = juce::StringArray::fromTokens (value.toLowerCase(), ",", "");
-        else if (key == "--vst3")          options.vst3 = path (value);
-        else if (key == "--lv2")           options.lv2 = path (value);
+        else if (key == "--vst3")          options.bundles.vst3 = path (value);
+        else if (key == "--lv2")           options.bundles.lv2 = path (value);
         else if (key == "--hold")          options.hold = juce::jmax (1.0, value.getDoubleValue());
         else if (key == "--no-reference")  { options.reference = false; takesValue = false; }
         else
@@ -558,16 +515,15 @@ int main (int argc, char** argv)
         return 2;
     ::setenv ("HOME", home, 1);
 
-    std::vector<Target> targets;
-    targets.push_back ({ "Tavrel", options.vst3, options.lv2, TAVREL_LV2_URI });
+    std::vector<tavrel::hosting::Bundles> targets { options.bundles };
 
     if (options.reference && options.hold <= 0.0)
-        targets.push_back ({ "reference", REFERENCE_VST3_BUNDLE, REFERENCE_LV2_BUNDLE, REFERENCE_LV2_URI });
+        targets.push_back ({ REFERENCE_VST3_BUNDLE, REFERENCE_LV2_BUNDLE, REFERENCE_LV2_URI });
 
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
-        tavrel::test::ignoreXErrors();
+        tavrel::hosting::ignoreXErrors();
         const auto displayServer = findDisplayServer();
 
         std::printf ("CPU share in %% of one core (host process + display server%s); each case: median of %d rounds"
@@ -577,7 +533,15 @@ int main (int argc, char** argv)
         std::fflush (stdout);
 
         for (const auto& formatName : options.formats)
-            result |= benchFormat (formatName, targets, options, displayServer);
+        {
+            if (const auto format = tavrel::hosting::formatNamed (formatName))
+                result |= benchFormat (*format, targets, options, displayServer);
+            else
+            {
+                std::fprintf (stderr, "no format \"%s\": VST3 or LV2\n", formatName.toRawUTF8());
+                result = 2;
+            }
+        }
 
         juce::DeletedAtShutdown::deleteAll();
     }

@@ -1,5 +1,5 @@
 // Randomizer: every sound parameter but dry and wet gets a new value from the processor's own generator.
-#include "StateTestUtils.h"
+#include "StateTestHelpers.h"
 
 namespace
 {

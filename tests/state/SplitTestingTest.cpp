@@ -1,5 +1,5 @@
 // Split-testing slots: switching "a" or "b" on swaps two complete settings.
-#include "StateTestUtils.h"
+#include "StateTestHelpers.h"
 
 #include <functional>
 

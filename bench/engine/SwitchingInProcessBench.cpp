@@ -15,7 +15,7 @@
 
 #include "BareProcessor.h"
 #include "PluginProcessor.h"
-#include "common/SwitchingHarness.h"
+#include "SwitchingHarness.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Host state: the parameters, the waiting slot, both slots' presets and the dry/wet lock survive a save and
 // a restore into a fresh instance.
-#include "StateTestUtils.h"
+#include "StateTestHelpers.h"
 
 #include <climits>
 #include <functional>

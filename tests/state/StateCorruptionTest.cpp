@@ -1,6 +1,6 @@
 // Damaged, foreign and random state blocks: a seeded table of them, none of which may crash or let a value
 // outside its range (or a NaN) into the parameters.
-#include "StateTestUtils.h"
+#include "StateTestHelpers.h"
 
 namespace
 {

@@ -12,33 +12,14 @@
 // over the real-time budget of 333 us.
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../common/SwitchingHarness.h"
+#include "HostedPlugin.h"
+#include "SwitchingHarness.h"
 
 #include <cstdio>
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundle)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle);
-
-    if (found.isEmpty())
-        return {};
-
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], switching::rate, switching::blockSize, error);
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (100) == name)
-            return p;
-
-    return nullptr;
-}
+using tavrel::hosting::findParameter;
 
 struct Result
 {
@@ -48,10 +29,14 @@ struct Result
 
 bool runOnce (const juce::String& bundle, const char* automated, const char* clicked, int blocks, Result& result)
 {
-    auto instance = load (bundle);
+    tavrel::hosting::HostedPlugin plugin (tavrel::hosting::Format::vst3, bundle);
+    auto instance = plugin.createInstance (switching::rate, switching::blockSize);
 
     if (instance == nullptr)
+    {
+        std::fprintf (stderr, "%s\n", plugin.getError().toRawUTF8());
         return false;
+    }
 
     auto* automatedParam = findParameter (*instance, automated);
     auto* clickedParam = findParameter (*instance, clicked);
@@ -94,7 +79,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     int runs = 5, switches = 20000;
-    juce::String plugin = TAVREL_VST3_BUNDLE;
+    juce::String plugin = tavrel::hosting::builtTavrel().vst3;
 
     for (int i = 1; i + 1 < argc; ++i)
     {

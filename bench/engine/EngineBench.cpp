@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include "PluginProcessor.h"
+#include "RunningPlayHead.h"
+#include "Stats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,13 +18,6 @@
 
 namespace
 {
-class BenchPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    PositionInfo info;
-};
-
 using Settings = std::vector<std::pair<const char*, float>>;
 
 /** A prepared processor with settled ramps and a block of noise to process. */
@@ -31,8 +26,6 @@ struct Rig
     Rig (double rate, int blockSize, const Settings& settings)
         : input (2, blockSize), work (2, blockSize)
     {
-        playHead.info.setBpm (120.0);
-        playHead.info.setIsPlaying (true);
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (rate, blockSize);
 
@@ -73,7 +66,7 @@ struct Rig
         playHead.info.setTimeInSamples (*playHead.info.getTimeInSamples() + input.getNumSamples());
     }
 
-    BenchPlayHead playHead;
+    RunningPlayHead playHead;
     OstinelAudioProcessor processor;
     juce::AudioBuffer<float> input, work;
     juce::MidiBuffer midi;
@@ -92,7 +85,7 @@ void runEngine (benchmark::State& state, double rate, int blockSize, const Setti
 
     // Each block's own time too (the first million blocks), for a median that a shared machine's
     // short stalls do not move.
-    std::vector<std::chrono::steady_clock::duration> blockTimes;
+    std::vector<double> blockTimes;
     blockTimes.reserve (1 << 20);
 
     for (auto _ : state)
@@ -106,7 +99,7 @@ void runEngine (benchmark::State& state, double rate, int blockSize, const Setti
         busy += took;
 
         if (blockTimes.size() < blockTimes.capacity())
-            blockTimes.push_back (took);
+            blockTimes.push_back ((double) std::chrono::duration_cast<std::chrono::nanoseconds> (took).count());
 
         benchmark::DoNotOptimize (rig.work.getReadPointer (0));
         benchmark::ClobberMemory();
@@ -121,9 +114,7 @@ void runEngine (benchmark::State& state, double rate, int blockSize, const Setti
 
     if (! blockTimes.empty())
     {
-        const auto middle = blockTimes.begin() + static_cast<std::ptrdiff_t> (blockTimes.size() / 2);
-        std::nth_element (blockTimes.begin(), middle, blockTimes.end());
-        const auto median = static_cast<double> (std::chrono::duration_cast<std::chrono::nanoseconds> (*middle).count());
+        const auto median = stats::median (std::move (blockTimes));
 
         state.counters["rt%_median"] = median / (blockSize / rate * 1.0e9) * 100.0;
         state.counters["ns/frame_median"] = median / blockSize;

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace tavrel::test
+namespace tavrel::hosting
 {
 /** Without a window manager the X server lacks atoms (WM_STATE) that JUCE's windows ask about, and the
     error would end the process: JUCE catches X errors only in its own applications, so a console host
@@ -18,4 +18,4 @@ inline void ignoreXErrors()
     if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (::dlsym (x11, "XSetErrorHandler")))
         setHandler ([] (void*, void*) { return 0; });
 }
-} // namespace tavrel::test
+} // namespace tavrel::hosting

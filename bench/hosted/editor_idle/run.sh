@@ -3,7 +3,7 @@
 # Arguments go to the benchmark: [--seconds S] [--rounds N] [--formats VST3,LV2] [--audio none,silence,tone]
 #                                 [--vst3 bundle] [--lv2 bundle] [--no-reference] [--hold S]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../../.."
 
 if ! command -v xvfb-run > /dev/null; then
     echo "xvfb-run is missing: install the Debian package xvfb" >&2
@@ -15,4 +15,4 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BENCH=ON
 cmake --build "$build_dir" --target tavrel_editor_idle -j4
 
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    "$build_dir/bench/editor_idle/tavrel_editor_idle_artefacts/Release/tavrel_editor_idle" "$@"
+    "$build_dir/bench/hosted/editor_idle/tavrel_editor_idle_artefacts/Release/tavrel_editor_idle" "$@"
