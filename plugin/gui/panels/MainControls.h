@@ -33,7 +33,7 @@ public:
 
         /** Brings the buttons in line with one mode's new state; a mode switched on has the other three
             parameters switched off right after, outside the change that is still being told (see
-            switchOthersOff). */
+            handleAsyncUpdate). */
         void changeCallback (bool on, int index);
 
     private:
