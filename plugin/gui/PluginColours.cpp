@@ -1,10 +1,12 @@
 #include "gui/PluginColours.h"
 
+#include "PluginProcessor.h"
+
 namespace PluginColours
 {
 namespace
 {
-    struct Scheme
+    struct Palette
     {
         const juce::Colour& background;
         const juce::Colour& text;
@@ -15,7 +17,7 @@ namespace
     };
 
     // Built on each call rather than as statics so that no static-initialisation order is relied upon.
-    Scheme schemeFor (int mode) noexcept
+    Palette paletteFor (int mode) noexcept
     {
         switch (mode)
         {
@@ -35,19 +37,31 @@ namespace
 
 const juce::Colour& getBackgroundColour (int mode, bool isAActive) noexcept
 {
-    const auto s = schemeFor (mode);
+    const auto s = paletteFor (mode);
     return isAActive ? s.background : s.backgroundFlipped;
 }
 
 const juce::Colour& getTextColour (int mode, bool isAActive) noexcept
 {
-    const auto s = schemeFor (mode);
+    const auto s = paletteFor (mode);
     return isAActive ? s.text : s.textFlipped;
 }
 
 const juce::Colour& getAccentColour (int mode, bool isAActive) noexcept
 {
-    const auto s = schemeFor (mode);
+    const auto s = paletteFor (mode);
     return isAActive ? s.accent : s.accentFlipped;
+}
+
+Scheme getScheme (int mode, bool isAActive) noexcept
+{
+    const auto s = paletteFor (mode);
+    return isAActive ? Scheme { s.background, s.text, s.accent }
+                     : Scheme { s.backgroundFlipped, s.textFlipped, s.accentFlipped };
+}
+
+Scheme getCurrentScheme (const OstinelAudioProcessor& processor) noexcept
+{
+    return getScheme (processor.currentMode, processor.isAActive);
 }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+class OstinelAudioProcessor;
+
 /** The editor's five colour schemes, one per delay mode, and the rule that picks a colour.
 
     Each scheme has a light variant for split-testing slot A and a dark ("Flipped") variant for slot B;
@@ -68,4 +70,17 @@ namespace PluginColours
 
     /** Accent colour of the scheme for the mode (the same in both variants). */
     const juce::Colour& getAccentColour (int mode, bool isAActive) noexcept;
+
+    /** The three colours one paint uses, as the three getters above give them. */
+    struct Scheme
+    {
+        juce::Colour background, text, accent;
+    };
+
+    /** Background, text and accent for the mode and slot. */
+    Scheme getScheme (int mode, bool isAActive) noexcept;
+
+    /** Background, text and accent for the processor's mode and slot at this moment: paint code asks
+        again each time instead of keeping the result. */
+    Scheme getCurrentScheme (const OstinelAudioProcessor& processor) noexcept;
 }

@@ -189,11 +189,10 @@ void OstinelAudioProcessorEditor::resized()
 
 void OstinelAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
-    g.fillAll (PluginColours::getBackgroundColour (mode, aActive));
-    descriptionLabel.setColour (juce::Label::textColourId, PluginColours::getTextColour (mode, aActive));
+    g.fillAll (scheme.background);
+    descriptionLabel.setColour (juce::Label::textColourId, scheme.text);
 }
 
 void OstinelAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
@@ -201,10 +200,9 @@ void OstinelAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     if (! bypassed)
         return;
 
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
-    g.fillAll (PluginColours::getBackgroundColour (mode, aActive).withAlpha ((juce::uint8) 0x80));
+    g.fillAll (scheme.background.withAlpha ((juce::uint8) 0x80));
 
     // The product name is the bypass switch, so it stays at full strength above the veil, exactly
     // where the title label draws it.
@@ -216,7 +214,7 @@ void OstinelAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
                                            (float) titleRect.getHeight());
 
     g.setFont (titleBar.titleFont);
-    g.setColour (PluginColours::getTextColour (mode, aActive));
+    g.setColour (scheme.text);
     g.drawText ("Tavrel", nameArea, juce::Justification::centredLeft, true);
 }
 

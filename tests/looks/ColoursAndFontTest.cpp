@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
+#include "LooksTestHelpers.h"
 #include "gui/Fonts.h"
 #include "gui/PluginColours.h"
 
 #include <climits>
+
+using tavrel::test::LookFixture;
 
 namespace
 {
@@ -56,6 +59,33 @@ TEST (PluginColours, GettersHandOutTheSchemeConstants)
     EXPECT_EQ (&PluginColours::getTextColour (3, false), &PluginColours::PureRev::textFlipped);
     EXPECT_EQ (&PluginColours::getAccentColour (5, false), &PluginColours::RevChaos::accentFlipped);
     EXPECT_EQ (&PluginColours::getBackgroundColour (42, true), &PluginColours::Normal::background);
+}
+
+TEST (PluginColours, SchemeHoldsWhatTheThreeGettersGive)
+{
+    for (const auto mode : { 1, 2, 3, 4, 5, 0, 6 })
+        for (const auto aActive : { true, false })
+        {
+            SCOPED_TRACE (juce::String (mode) + (aActive ? " A" : " B"));
+            const auto scheme = PluginColours::getScheme (mode, aActive);
+
+            EXPECT_EQ (scheme.background, PluginColours::getBackgroundColour (mode, aActive));
+            EXPECT_EQ (scheme.text, PluginColours::getTextColour (mode, aActive));
+            EXPECT_EQ (scheme.accent, PluginColours::getAccentColour (mode, aActive));
+        }
+}
+
+TEST_F (LookFixture, CurrentSchemeFollowsTheProcessorAtEveryCall)
+{
+    for (const auto& [mode, aActive] : { std::pair { 4, false }, std::pair { 2, true }, std::pair { 9, false } })
+    {
+        setScheme (mode, aActive);
+        const auto scheme = PluginColours::getCurrentScheme (processor);
+
+        EXPECT_EQ (scheme.background, background()) << mode;
+        EXPECT_EQ (scheme.text, text()) << mode;
+        EXPECT_EQ (scheme.accent, accent()) << mode;
+    }
 }
 
 TEST (MainFont, OneObjectAtTheLastRequestedHeight)

@@ -1,5 +1,6 @@
 #include "PanelsTestHelpers.h"
 
+#include "BinaryData.h"
 #include "gui/PluginColours.h"
 #include "gui/panels/TitleBar.h"
 
@@ -239,5 +240,27 @@ TEST_F (TitleBarTest, LogosDividerAndVersionTakeTheSchemeTextColour)
             for (int x = 11; x < 60; ++x)
                 versionPixels += image.getPixelAt (x, y) == text ? 1 : 0;
         EXPECT_GT (versionPixels, 20);
+    }
+}
+
+TEST (TitleBarLogos, ResourcesHoldTheTwoWordmarks)
+{
+    // A resource read with a wrong size, or the two swapped, shows up in the outline's measures.
+    struct Case { const char* data; int size; float width, height; };
+    const Case cases[] = {
+        { BinaryData::quenvar_logo_path, BinaryData::quenvar_logo_pathSize, 89.0f, 16.0f },
+        { BinaryData::korvane_logo_path, BinaryData::korvane_logo_pathSize, 453.0f, 36.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        juce::Path logo;
+        logo.loadPathFromData (c.data, (size_t) c.size);
+
+        const auto bounds = logo.getBounds();
+        EXPECT_NEAR (bounds.getWidth(), c.width, 1.0f);
+        EXPECT_NEAR (bounds.getHeight(), c.height, 1.0f);
+        EXPECT_TRUE (logo.isUsingNonZeroWinding());
     }
 }

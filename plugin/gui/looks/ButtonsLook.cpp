@@ -24,19 +24,15 @@ void ButtonsLook::drawTheButton (juce::Graphics& g, juce::Button& button, bool d
 {
     caption = button.getComponentID();
 
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
-    const auto background = PluginColours::getBackgroundColour (mode, aActive);
-    const auto text = PluginColours::getTextColour (mode, aActive);
-    const auto accent = PluginColours::getAccentColour (mode, aActive);
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
     const auto w = (float) button.getWidth();
     const auto h = (float) button.getHeight();
 
-    g.setColour (down ? accent : background);
+    g.setColour (down ? scheme.accent : scheme.background);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, h / 4.8f);
 
-    g.setColour (down ? background : text);
+    g.setColour (down ? scheme.background : scheme.text);
     g.setFont (Fonts::getMainFont (h / 1.3f));
     g.drawSingleLineText (caption, (int) (w * 0.5f), (int) (h * 0.5f + (h / 1.3f) / 3.4f),
                           juce::Justification::horizontallyCentred);

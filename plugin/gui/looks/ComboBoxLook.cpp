@@ -3,19 +3,7 @@
 #include "PluginProcessor.h"
 #include "gui/Fonts.h"
 #include "gui/PluginColours.h"
-
-namespace
-{
-    /** Scales a path to fit the box with its proportions kept and centred; a path or box without area
-        is left as it is, since JUCE cannot scale it. */
-    void fitPathInto (juce::Path& path, juce::Rectangle<float> box)
-    {
-        if (box.isEmpty() || path.getBounds().isEmpty())
-            return;
-
-        path.applyTransform (path.getTransformToScaleToFit (box, true, juce::Justification::centred));
-    }
-}
+#include "gui/looks/PathFitting.h"
 
 ComboBoxLook::ComboBoxLook (OstinelAudioProcessor& p)
     : processor (p)
@@ -44,13 +32,12 @@ ComboBoxLook::ComboBoxLook (OstinelAudioProcessor& p)
 
 void ComboBoxLook::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
-    g.fillAll (PluginColours::getBackgroundColour (mode, aActive));
+    g.fillAll (scheme.background);
 
     // The menu is a window of its own; its frame follows the editor's width instead.
-    g.setColour (PluginColours::getTextColour (mode, aActive));
+    g.setColour (scheme.text);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height),
                 (float) processor.editorWidth.load() / 200.0f);
 }
@@ -67,8 +54,7 @@ void ComboBoxLook::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<i
     const auto measureFont = Fonts::getMainFont (areaH / 1.5f);
     fitTextToWidth ((int) (areaW * 0.85f), measureFont, shown);
 
-    const auto textColour = PluginColours::getTextColour (processor.currentMode, processor.isAActive);
-    g.setColour (textColour);
+    g.setColour (PluginColours::getCurrentScheme (processor).text);
     g.setFont (Fonts::getMainFont (isHighlighted ? areaH / 1.5f : areaH / 1.6f));
 
     const auto baseline = area.getY() + (int) (areaH / 1.45f);
@@ -119,14 +105,12 @@ void ComboBoxLook::drawComboBox (juce::Graphics& g, int, int, bool, int, int, in
     lastBoxWidth = box.getWidth();
     lastBoxIsPresets = box.getComponentID() == "Presets";
 
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
-    const auto textColour = PluginColours::getTextColour (mode, aActive);
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
     const auto w = (float) box.getWidth();
     const auto h = (float) box.getHeight();
 
-    g.setColour (PluginColours::getBackgroundColour (mode, aActive));
+    g.setColour (scheme.background);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, h / 5.0f);
 
     if (! lastBoxIsPresets)
@@ -136,11 +120,11 @@ void ComboBoxLook::drawComboBox (juce::Graphics& g, int, int, bool, int, int, in
 
         auto arrows = arrowsPath;
         fitPathInto (arrows, { w - aw, (h - ah) * 0.5f, aw, ah });
-        g.setColour (textColour);
+        g.setColour (scheme.text);
         g.fillPath (arrows);
     }
 
-    box.setColour (juce::ComboBox::textColourId, textColour);
+    box.setColour (juce::ComboBox::textColourId, scheme.text);
 }
 
 void ComboBoxLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)

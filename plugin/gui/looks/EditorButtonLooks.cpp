@@ -3,16 +3,15 @@
 
 #include "../../PluginProcessor.h"
 #include "../PluginColours.h"
+#include "PathFitting.h"
 
 namespace
 {
     /** Scales an icon into the button, keeping its proportions, and fills it in the scheme's text colour. */
     void fillIcon (juce::Graphics& g, juce::Path icon, juce::Rectangle<float> bounds, const OstinelAudioProcessor& processor)
     {
-        if (! bounds.isEmpty() && ! icon.getBounds().isEmpty())
-            icon.applyTransform (icon.getTransformToScaleToFit (bounds, true, juce::Justification::centred));
-
-        g.setColour (PluginColours::getTextColour (processor.currentMode, processor.isAActive));
+        fitPathInto (icon, bounds);
+        g.setColour (PluginColours::getCurrentScheme (processor).text);
         g.fillPath (icon);
     }
 

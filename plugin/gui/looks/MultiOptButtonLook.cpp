@@ -15,11 +15,7 @@ void MultiOptButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     const auto& id = caption;
     const auto isOn = button.getToggleState();
 
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
-    const auto background = PluginColours::getBackgroundColour (mode, aActive);
-    const auto text = PluginColours::getTextColour (mode, aActive);
-    const auto accent = PluginColours::getAccentColour (mode, aActive);
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
     const auto w = (float) button.getWidth();
     const auto h = (float) button.getHeight();
@@ -27,7 +23,7 @@ void MultiOptButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     const auto isSplitTest = id == "A" || id == "B";
     const auto isMiddle = id == "nrm" || id == "trip";
 
-    g.setColour (isOn ? accent : (isSplitTest ? background : text));
+    g.setColour (isOn ? scheme.accent : (isSplitTest ? scheme.background : scheme.text));
 
     if (isMiddle)
     {
@@ -46,13 +42,13 @@ void MultiOptButtonLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton
     // A thin gap towards the neighbour on the right of the first three time-mode buttons.
     if (id == "ms" || isMiddle)
     {
-        g.setColour (background);
+        g.setColour (scheme.background);
         g.drawLine (w, h, w, 0.0f, w / 17.0f);
     }
 
     const auto fontHeight = isSplitTest ? h / 1.1f : h / 1.35f;
     g.setFont (Fonts::getMainFont (fontHeight));
-    g.setColour (isSplitTest && ! isOn ? text : background);
+    g.setColour (isSplitTest && ! isOn ? scheme.text : scheme.background);
     g.drawSingleLineText (id, (int) (w * 0.5f), (int) (h * 0.5f + fontHeight / 3.4f),
                           juce::Justification::horizontallyCentred);
 }

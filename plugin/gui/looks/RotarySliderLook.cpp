@@ -43,10 +43,7 @@ void RotarySliderLook::drawRotarySlider (juce::Graphics& g, int, int, int width,
     const auto isTime = sliderId.startsWith ("Time");
     const auto isSpread = sliderId.startsWith ("Spread");
 
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
-    const auto textColour = PluginColours::getTextColour (mode, aActive);
-    const auto accentColour = PluginColours::getAccentColour (mode, aActive);
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
     const auto w = (float) width;
     const auto h = (float) height;
@@ -55,7 +52,7 @@ void RotarySliderLook::drawRotarySlider (juce::Graphics& g, int, int, int width,
     const auto cy = h * 0.5f / (isTime ? 1.23f : 1.15f);
     const auto r = d * 0.5f;
 
-    g.setColour (textColour);
+    g.setColour (scheme.text);
     const auto faceInset = d / 9.5f;
     const auto faceSize = juce::jmax (0.0f, d - 2.0f * faceInset);
     g.fillEllipse (cx - r + faceInset, cy - r + faceInset, faceSize, faceSize);
@@ -75,7 +72,7 @@ void RotarySliderLook::drawRotarySlider (juce::Graphics& g, int, int, int width,
 
     juce::Path valueArc;
     valueArc.addCentredArc (cx, cy, r, r, 0.0f, arcStart, arcEnd, true);
-    g.setColour (accentColour);
+    g.setColour (scheme.accent);
     g.strokePath (valueArc, stroke (d / 10.0f));
 
     juce::Path pointer;
@@ -85,7 +82,7 @@ void RotarySliderLook::drawRotarySlider (juce::Graphics& g, int, int, int width,
 
     setSliderLabel();
 
-    g.setColour (textColour);
+    g.setColour (scheme.text);
     g.setFont (Fonts::getMainFont (d / 3.5f));
     g.drawSingleLineText (labelText, (int) cx, (int) (cy + r * 1.51f), juce::Justification::horizontallyCentred);
 }

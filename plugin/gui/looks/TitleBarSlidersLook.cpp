@@ -2,19 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "gui/PluginColours.h"
-
-namespace
-{
-    /** Maps the path's present bounds onto the box, proportions kept and centred; skipped when either
-        has no area. */
-    void fitPathInPlace (juce::Path& path, juce::Rectangle<float> box)
-    {
-        if (box.isEmpty() || path.getBounds().isEmpty())
-            return;
-
-        path.applyTransform (path.getTransformToScaleToFit (box, true, juce::Justification::centred));
-    }
-}
+#include "gui/looks/PathFitting.h"
 
 TitleBarSlidersLook::TitleBarSlidersLook (OstinelAudioProcessor& p)
     : processor (p)
@@ -183,16 +171,15 @@ void TitleBarSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
     const auto t = juce::jmax (0.0f, w - s);
     const auto markerX = getMarkerX (w, h, hasLines, slider.getValue(), slider.getMaximum());
 
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
-    fitPathInPlace (*currentPath, { s / 2.0f, h - a, t, a });
-    g.setColour (PluginColours::getTextColour (mode, aActive).withAlpha (opacity));
+    fitPathInto (*currentPath, { s / 2.0f, h - a, t, a });
+    g.setColour (scheme.text.withAlpha (opacity));
     g.fillPath (*currentPath);
 
     if (s > 0.0f)
-        fitPathInPlace (tickPath, { markerX, (h - a) / 4.5f + s / 5.0f, s, s });
+        fitPathInto (tickPath, { markerX, (h - a) / 4.5f + s / 5.0f, s, s });
 
-    g.setColour (PluginColours::getAccentColour (mode, aActive).withAlpha (opacity));
+    g.setColour (scheme.accent.withAlpha (opacity));
     g.fillPath (tickPath);
 }

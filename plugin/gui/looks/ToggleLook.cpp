@@ -31,25 +31,21 @@ ToggleLook::Geometry ToggleLook::getGeometry (float w, float h, bool isOn) noexc
 
 void ToggleLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
-    const auto background = PluginColours::getBackgroundColour (mode, aActive);
-    const auto text = PluginColours::getTextColour (mode, aActive);
-    const auto accent = PluginColours::getAccentColour (mode, aActive);
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
     const auto isOn = button.getToggleState();
     const auto geo = getGeometry ((float) button.getWidth(), (float) button.getHeight(), isOn);
     const auto bw = geo.track.getWidth();
 
-    g.setColour (isOn ? accent : text);
+    g.setColour (isOn ? scheme.accent : scheme.text);
     g.fillRoundedRectangle (geo.track, bw / 2.0f);
 
-    g.setColour (text);
+    g.setColour (scheme.text);
     g.drawRoundedRectangle (geo.track, bw / 2.0f, bw / 8.0f);
 
-    g.setColour (background);
+    g.setColour (scheme.background);
     g.fillEllipse (geo.thumb);
-    g.setColour (text);
+    g.setColour (scheme.text);
     g.drawEllipse (geo.thumb, bw / 8.0f);
 
     g.setFont (Fonts::getMainFont (geo.fontHeight));

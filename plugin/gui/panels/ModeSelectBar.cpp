@@ -23,7 +23,7 @@ ModeSelectBar::ModeSelectBar (OstinelAudioProcessor& p)
       comboLook (p),
       buttonsLook (p)
 {
-    const auto& labelColour = PluginColours::getBackgroundColour (processor.currentMode, processor.isAActive);
+    const auto labelColour = PluginColours::getCurrentScheme (processor).background;
 
     for (auto [label, text] : { std::pair { &modeLabel, "Mode" }, std::pair { &distLabel, "Dist" } })
     {
@@ -74,15 +74,13 @@ ModeSelectBar::ModeSelectBar (OstinelAudioProcessor& p)
 
 void ModeSelectBar::paint (juce::Graphics& g)
 {
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
-    g.setColour (PluginColours::getTextColour (mode, aActive));
+    g.setColour (scheme.text);
     g.fillRoundedRectangle (backgroundRect.toFloat(), (float) backgroundRect.getHeight() / 5.0f);
 
-    const auto& labelColour = PluginColours::getBackgroundColour (mode, aActive);
-    modeLabel.setColour (juce::Label::textColourId, labelColour);
-    distLabel.setColour (juce::Label::textColourId, labelColour);
+    modeLabel.setColour (juce::Label::textColourId, scheme.background);
+    distLabel.setColour (juce::Label::textColourId, scheme.background);
 }
 
 void ModeSelectBar::resized()

@@ -1,9 +1,9 @@
 #include "gui/panels/TitleBar.h"
 
+#include "BinaryData.h"
 #include "PluginProcessor.h"
 #include "gui/Fonts.h"
 #include "gui/PluginColours.h"
-#include "gui/panels/TitleBarLogoData.h"
 
 #ifndef TAVREL_PARTNER_URL
  #define TAVREL_PARTNER_URL ""
@@ -22,10 +22,13 @@ namespace
     int scaled (int value, float factor) noexcept { return (int) ((float) value * factor); }
     int divided (int value, float divisor) noexcept { return (int) ((float) value / divisor); }
 
-    juce::Path loadLogo (const unsigned char* data, size_t size)
+    /** The two wordmarks behind the web links are outlines drawn from the glyphs of the main font,
+        kept in JUCE's binary path format (non-zero winding): the partner's "Quenvar", 89 x 16 units,
+        and the maker's "Korvane", 453 x 36 units. */
+    juce::Path loadLogo (const char* data, int size)
     {
         juce::Path path;
-        path.loadPathFromData (data, size);
+        path.loadPathFromData (data, (size_t) size);
         return path;
     }
 }
@@ -39,7 +42,7 @@ TitleBar::TitleBar (OstinelAudioProcessor& p)
     diffQualityAttachment = std::make_unique<APVTS::SliderAttachment> (processor.apvts, "diffQuality", diffQualitySlider);
     echoOffsetAttachment = std::make_unique<APVTS::SliderAttachment> (processor.apvts, "echoOffset", echoOffsetSlider);
 
-    const auto& textColour = PluginColours::getTextColour (processor.currentMode, processor.isAActive);
+    const auto textColour = PluginColours::getCurrentScheme (processor).text;
     const auto setUpLabel = [&textColour] (juce::Label& label, const juce::String& text, juce::Justification j)
     {
         label.setText (text, juce::dontSendNotification);
@@ -96,7 +99,7 @@ void TitleBar::modeChanged (float newMode)
 
 void TitleBar::paint (juce::Graphics& g)
 {
-    const auto& text = PluginColours::getTextColour (processor.currentMode, processor.isAActive);
+    const auto text = PluginColours::getCurrentScheme (processor).text;
 
     titleLabel.setColour (juce::Label::textColourId, text);
     diffQualityLabel.setColour (juce::Label::textColourId, text);
@@ -104,11 +107,9 @@ void TitleBar::paint (juce::Graphics& g)
 
     g.setColour (text);
 
-    for (auto [logo, bounds] : { std::pair { loadLogo (TitleBarLogoData::quenvarLogoPathData,
-                                                       sizeof (TitleBarLogoData::quenvarLogoPathData)),
+    for (auto [logo, bounds] : { std::pair { loadLogo (BinaryData::quenvar_logo_path, BinaryData::quenvar_logo_pathSize),
                                              partnerLinkBounds },
-                                 std::pair { loadLogo (TitleBarLogoData::korvaneLogoPathData,
-                                                       sizeof (TitleBarLogoData::korvaneLogoPathData)),
+                                 std::pair { loadLogo (BinaryData::korvane_logo_path, BinaryData::korvane_logo_pathSize),
                                              makerLinkBounds } })
     {
         if (! bounds.isEmpty() && ! logo.getBounds().isEmpty())

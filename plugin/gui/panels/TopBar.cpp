@@ -165,23 +165,19 @@ void TopBar::resized()
 
 void TopBar::paint (juce::Graphics& g)
 {
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
-    const auto& background = PluginColours::getBackgroundColour (mode, aActive);
-    const auto& text = PluginColours::getTextColour (mode, aActive);
-    const auto& accent = PluginColours::getAccentColour (mode, aActive);
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
-    g.setColour (text);
+    g.setColour (scheme.text);
     g.fillRoundedRectangle (barArea.toFloat(), (float) barArea.getHeight() / 5.0f);
 
-    presetLabel.setColour (juce::Label::textColourId, background);
+    presetLabel.setColour (juce::Label::textColourId, scheme.background);
 
     for (auto* selector : { &presetSelectorA, &presetSelectorB })
     {
-        selector->dropdownLook.backgroundColour = background;
-        selector->dropdownLook.textColour = text;
-        selector->prevPresetButton.setColours (text, text, accent);
-        selector->nextPresetButton.setColours (text, text, accent);
+        selector->dropdownLook.backgroundColour = scheme.background;
+        selector->dropdownLook.textColour = scheme.text;
+        selector->prevPresetButton.setColours (scheme.text, scheme.text, scheme.accent);
+        selector->nextPresetButton.setColours (scheme.text, scheme.text, scheme.accent);
     }
 }
 

@@ -37,24 +37,20 @@ void dBMeter::resized()
 
 void dBMeter::paint (juce::Graphics& g)
 {
-    const int mode = processor.currentMode;
-    const bool aActive = processor.isAActive;
-    const auto background = PluginColours::getBackgroundColour (mode, aActive);
-    const auto text = PluginColours::getTextColour (mode, aActive);
-    const auto accent = PluginColours::getAccentColour (mode, aActive);
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    g.setColour (text);
+    g.setColour (scheme.text);
     g.fillRect (juce::Rectangle<float> (w / 25.0f, h / 24.0f,
                                         juce::jmax (0.0f, w - 2.0f * w / 25.0f),
                                         juce::jmax (0.0f, h - 2.0f * h / 24.0f)));
 
     // Plain accent over the upper 70 %, darkening toward the bottom below that.
-    juce::ColourGradient gradient (accent, meterX, meterY, accent.withMultipliedLightness (0.7f),
+    juce::ColourGradient gradient (scheme.accent, meterX, meterY, scheme.accent.withMultipliedLightness (0.7f),
                                    meterX, meterY + meterHeight, false);
-    gradient.addColour (0.7, accent);
+    gradient.addColour (0.7, scheme.accent);
     g.setGradientFill (gradient);
 
     juce::Path bar;
@@ -62,12 +58,12 @@ void dBMeter::paint (juce::Graphics& g)
                              cornerSize, cornerSize, false, false, true, true);
     g.fillPath (bar);
 
-    g.setColour (text);
+    g.setColour (scheme.text);
     g.fillPath (getOutlineStroke (g.getInternalContext().getPhysicalPixelScaleFactor()));
 
     // The scale's words are drawn only where the area being painted can reach them: a repaint of the
     // bar between the marks lays out and draws no text.
-    g.setColour (background);
+    g.setColour (scheme.background);
     const auto fontHeight = meterWidth / 1.9f;
     const auto clip = g.getClipBounds();
     bool fontSet = false;
