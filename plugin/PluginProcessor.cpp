@@ -28,7 +28,7 @@ OstinelAudioProcessor::OstinelAudioProcessor()
     // A is live and B waits, both with the defaults.
     SlotState initial;
     SoundFields::recordToValues (presetParamsB, initial.waiting);
-    publishSlotState (initial, std::nullopt);
+    slotState.replace (initial);
 
     // Every write of a sound parameter is marked, so that a switch waiting to be carried out keeps it, and
     // every write of "a" or "b" asks for a switch.

@@ -5,9 +5,9 @@
 #include "dsp/Delay.h"
 #include "dsp/LiveParams.h"
 #include "dsp/PeakDetector.h"
+#include "state/SlotStateStore.h"
 
 #include <array>
-#include <optional>
 
 /** Tavrel's audio processor: owns the parameters, the delay engine, the split-testing slots and
     everything the editor and the preset browsers share with the engine. */
@@ -94,7 +94,7 @@ public:
     std::atomic<bool> needsRepaint { false };
 
     /** The two slots' records, as switches and restores leave them. Switches asked for and not yet carried
-        out are kept apart (see SlotState), so these are for reading; write a slot by switching to it. */
+        out are kept apart (see SlotStateStore.h), so these are for reading; write a slot by switching to it. */
     PresetParams presetParamsA;
     PresetParams presetParamsB;
 
@@ -179,43 +179,9 @@ private:
 
     void timerCallback() override;
 
-    static constexpr int slotA = 0, slotB = 1;
-    static constexpr int numSound = 31;
-    using Sound = std::array<float, numSound>;
-
-    /** The two slots as the changes of "a" and "b" so far have left them, whether or not the parameters
-        hold that yet. A change of "a" or "b" that chooses the other slot makes a new one at once, on the
-        thread that made the change, without a lock: the sound playing then becomes the record of the slot
-        left, and the chosen slot's record plays but for the sound parameters written after it (see
-        lastWrites). applyPendingSlotSwitch carries that into the parameters. */
-    struct SlotState
-    {
-        std::uint32_t epoch = 0; // the request that made it: writes marked with it or later are the live slot's
-        int liveSlot = slotA;
-        bool switching = false;  // the sound parameters still hold the slot left
-        Sound live {};           // while switching: the chosen slot's record
-        Sound waiting {};        // the record of the slot that is not live
-    };
-
-    /** A published SlotState, read without a lock: the stamp is odd while it is written, and a read that
-        a write overlapped is dropped. */
-    struct SharedSlotState
-    {
-        std::atomic<bool> claimed { false }; // by the one writer that may write here now
-        std::atomic<std::uint32_t> stamp { 0 }, build { 0 }, epoch { 0 };
-        std::atomic<int> liveSlot { slotA };
-        std::atomic<bool> switching { false };
-        std::array<std::atomic<float>, numSound> live {}, waiting {};
-    };
-
-    /** One attempt at reading the current slot state; false if a write overlapped it. token names what
-        was read, for publishSlotState. */
-    bool readSlotState (SlotState& state, std::uint64_t& token) const noexcept;
-    /** Reads the current slot state, trying again while writes overlap. */
-    SlotState loadSlotState (std::uint64_t& token) const noexcept;
-    /** Makes state the current one, if the current one is still the one named by expectedToken (or
-        unconditionally, for a restore). */
-    bool publishSlotState (const SlotState& state, std::optional<std::uint64_t> expectedToken) noexcept;
+    static constexpr int slotA = SlotState::slotA, slotB = SlotState::slotB;
+    static constexpr int numSound = SlotState::numSound;
+    using Sound = SlotState::Sound;
 
     /** What the sound parameters play in this state: what was written since it was made, else its sound. */
     Sound soundOf (const SlotState& state) const noexcept;
@@ -251,10 +217,9 @@ private:
     // whole word moved meanwhile.
     std::atomic<std::uint64_t> parameterWrites { 0 };
 
-    static constexpr std::uint32_t numSharedStates = 16;
-    std::array<SharedSlotState, numSharedStates> sharedStates;
-    std::atomic<std::uint64_t> currentState { 0 };       // (build << 32) | index into sharedStates
-    std::atomic<std::uint32_t> nextBuild { 1 };
+    // The slots as the changes of "a" and "b" have left them; applyPendingSlotSwitch carries that into the
+    // parameters.
+    SlotStateStore slotState;
     std::atomic<std::uint32_t> requestEpoch { 0 };
 
     // For each sound parameter, the last value written to it (low 32 bits) and the request epoch it was

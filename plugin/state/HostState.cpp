@@ -122,7 +122,7 @@ void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         const juce::ScopedLock sl (slotLock);
 
         std::uint64_t token = 0;
-        const auto state = loadSlotState (token);
+        const auto state = slotState.read (token);
         const auto aIsLive = state.liveSlot == slotA;
         auto values = currentValues();
 
@@ -216,7 +216,7 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
         // What plays now, switches asked for included, is what a parameter left out of the block keeps.
         std::uint64_t token = 0;
-        const auto state = loadSlotState (token);
+        const auto state = slotState.read (token);
         auto values = currentValues();
 
         if (state.switching)
@@ -248,7 +248,7 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         settled.epoch = requestEpoch.fetch_add (1) + 1;
         settled.liveSlot = aIsLive ? slotA : slotB;
         SoundFields::recordToValues (restored, settled.waiting);
-        publishSlotState (settled, std::nullopt);
+        slotState.replace (settled);
     }
 
     announce (announcements);

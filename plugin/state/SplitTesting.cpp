@@ -133,7 +133,7 @@ void OstinelAudioProcessor::requestSlot (int slot) noexcept
         std::uint64_t token = 0;
         SlotState current;
 
-        if (! readSlotState (current, token))
+        if (! slotState.tryRead (current, token))
             continue;
 
         // Choosing the live slot again loses nothing.
@@ -148,7 +148,7 @@ void OstinelAudioProcessor::requestSlot (int slot) noexcept
         next.live = current.waiting;
         next.waiting = soundOf (current);
 
-        if (publishSlotState (next, token))
+        if (slotState.publish (next, token))
         {
             // "a" and "b" say so at once, told to no one yet (that waits for the message thread), so that
             // the host setting the other one again is heard as a change.
@@ -178,104 +178,6 @@ OstinelAudioProcessor::Sound OstinelAudioProcessor::soundOf (const SlotState& st
     return sound;
 }
 
-bool OstinelAudioProcessor::readSlotState (SlotState& state, std::uint64_t& token) const noexcept
-{
-    token = currentState.load (std::memory_order_acquire);
-    const auto& shared = sharedStates[(size_t) (token & 0xffffffffu) % numSharedStates];
-
-    const auto stamp = shared.stamp.load (std::memory_order_acquire);
-
-    if ((stamp & 1u) != 0)
-        return false;
-
-    const auto build = shared.build.load (std::memory_order_relaxed);
-    state.epoch = shared.epoch.load (std::memory_order_relaxed);
-    state.liveSlot = shared.liveSlot.load (std::memory_order_relaxed);
-    state.switching = shared.switching.load (std::memory_order_relaxed);
-
-    for (size_t i = 0; i < state.live.size(); ++i)
-    {
-        state.live[i] = shared.live[i].load (std::memory_order_relaxed);
-        state.waiting[i] = shared.waiting[i].load (std::memory_order_relaxed);
-    }
-
-    std::atomic_thread_fence (std::memory_order_acquire);
-
-    return shared.stamp.load (std::memory_order_relaxed) == stamp && build == std::uint32_t (token >> 32);
-}
-
-OstinelAudioProcessor::SlotState OstinelAudioProcessor::loadSlotState (std::uint64_t& token) const noexcept
-{
-    // A read fails only while the state it found is being replaced; the next one finds the new state.
-    SlotState state;
-
-    while (! readSlotState (state, token))
-    {
-    }
-
-    return state;
-}
-
-bool OstinelAudioProcessor::publishSlotState (const SlotState& state, std::optional<std::uint64_t> expectedToken) noexcept
-{
-    // A place of its own to write in: claimed, and not the current state's, which readers may be reading.
-    // Only its claimer publishes a place, so once claimed and found not current it cannot become current
-    // under anyone else.
-    const auto build = nextBuild.fetch_add (1);
-    auto index = numSharedStates;
-
-    for (std::uint32_t i = 0; i < numSharedStates && index == numSharedStates; ++i)
-    {
-        const auto candidate = (build + i) % numSharedStates;
-
-        if (sharedStates[candidate].claimed.exchange (true, std::memory_order_acquire))
-            continue;
-
-        if (candidate == std::uint32_t (currentState.load() & 0xffffffffu))
-            sharedStates[candidate].claimed.store (false, std::memory_order_release);
-        else
-            index = candidate;
-    }
-
-    if (index == numSharedStates)
-        return false; // as many writers at once as places: the caller tries again
-
-    // Readers of an older state that was kept here see the stamp move.
-    auto& shared = sharedStates[index];
-    const auto stamp = shared.stamp.load (std::memory_order_relaxed);
-    shared.stamp.store (stamp + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-
-    shared.build.store (build, std::memory_order_relaxed);
-    shared.epoch.store (state.epoch, std::memory_order_relaxed);
-    shared.liveSlot.store (state.liveSlot, std::memory_order_relaxed);
-    shared.switching.store (state.switching, std::memory_order_relaxed);
-
-    for (size_t i = 0; i < state.live.size(); ++i)
-    {
-        shared.live[i].store (state.live[i], std::memory_order_relaxed);
-        shared.waiting[i].store (state.waiting[i], std::memory_order_relaxed);
-    }
-
-    shared.stamp.store (stamp + 2, std::memory_order_release);
-
-    const auto token = (std::uint64_t (build) << 32) | index;
-    auto published = true;
-
-    if (expectedToken.has_value())
-    {
-        auto expected = *expectedToken;
-        published = currentState.compare_exchange_strong (expected, token, std::memory_order_acq_rel);
-    }
-    else
-    {
-        currentState.store (token, std::memory_order_release);
-    }
-
-    shared.claimed.store (false, std::memory_order_release);
-    return published;
-}
-
 OstinelAudioProcessor::WriteScope::WriteScope (OstinelAudioProcessor& p)
     : processor (p), previousWriter (writingOnThisThread)
 {
@@ -298,7 +200,7 @@ void OstinelAudioProcessor::applyPendingSlotSwitch()
 
     {
         std::uint64_t token = 0;
-        const auto state = loadSlotState (token);
+        const auto state = slotState.read (token);
         const auto aIsLive = state.liveSlot == slotA;
 
         const auto told = [this] (size_t i, bool on)
@@ -317,7 +219,7 @@ void OstinelAudioProcessor::applyPendingSlotSwitch()
         const juce::ScopedLock sl (slotLock);
 
         std::uint64_t token = 0;
-        auto state = loadSlotState (token);
+        auto state = slotState.read (token);
         auto values = currentValues();
         std::array<std::uint64_t, numSound> writesTaken {};
 
@@ -341,7 +243,7 @@ void OstinelAudioProcessor::applyPendingSlotSwitch()
             settled.switching = false;
 
             // A request made meanwhile was made on top of the sound just set, and stays for the next call.
-            publishSlotState (settled, token);
+            slotState.publish (settled, token);
 
             // A write that landed while the values went in is the live slot's: it stays.
             for (size_t i = 0; i < writesTaken.size(); ++i)
@@ -441,7 +343,7 @@ void OstinelAudioProcessor::readLiveParams() noexcept
     std::uint64_t token = 0;
     SlotState state;
 
-    if (! readSlotState (state, token))
+    if (! slotState.tryRead (state, token))
         return;
 
     auto next = liveParams;
