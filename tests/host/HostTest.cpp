@@ -192,6 +192,23 @@ TEST_P (HostedPlugin, StateSurvivesASaveAndRestore)
 
 namespace
 {
+/** After the host has automated "A" or "B": blocks and the message loop run until the plug-in has told the
+    host that the other one went off. The plug-in carries a switch out on its message thread and tells the
+    host, which LV2 hears of with the next block; JUCE's VST3 host hands what it hears on to the plug-in's
+    controller from a 60 Hz timer, so it is given time for that too. */
+void settleSwitch (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter& other)
+{
+    for (int i = 0; i < 200 && other.getValue() != 0.0f; ++i)
+    {
+        runOneBlock (instance);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    runOneBlock (instance);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    runOneBlock (instance);
+}
+
 juce::MemoryBlock saveStateOf (juce::AudioPluginInstance& instance)
 {
     runOneBlock (instance);
@@ -253,23 +270,11 @@ TEST_P (HostedPlugin, AfterAnAutomatedSwitchTheHostReadsWhatThePluginHolds)
     mode.setValueNotifyingHost (0.5f);
     runOneBlock (*instance);
 
-    // The host's automation sends each switch with a block; the plug-in carries it out on its message
-    // thread and tells the host, which LV2 hears of with the next block. JUCE's VST3 host hands what it
-    // hears on to the plug-in's controller from a 60 Hz timer, so it is given time for that too.
     const auto automate = [&instance] (juce::AudioProcessorParameter& param, float value,
                                        juce::AudioProcessorParameter& other)
     {
         param.setValueNotifyingHost (value);
-
-        for (int i = 0; i < 200 && other.getValue() == value; ++i)
-        {
-            runOneBlock (*instance);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        runOneBlock (*instance);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        runOneBlock (*instance);
+        settleSwitch (*instance, other);
     };
 
     automate (b, 1.0f, a);
@@ -383,19 +388,7 @@ TEST_P (HostedPlugin, WritesAfterAnAutomatedSwitchBelongToTheSlotSwitchedTo)
     auto& b = *findParameter (*instance, "B");
     auto& dry = *findParameter (*instance, "Dry");
 
-    // Blocks and the message loop run until the plug-in has told the host that "other" went off.
-    const auto settle = [&instance] (juce::AudioProcessorParameter& other)
-    {
-        for (int i = 0; i < 200 && other.getValue() != 0.0f; ++i)
-        {
-            runOneBlock (*instance);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        runOneBlock (*instance);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        runOneBlock (*instance);
-    };
+    const auto settle = [&instance] (juce::AudioProcessorParameter& other) { settleSwitch (*instance, other); };
 
     // A holds Dry 0.8 and B 0.6.
     dry.setValueNotifyingHost (0.8f);
