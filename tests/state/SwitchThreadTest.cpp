@@ -208,6 +208,47 @@ TEST (SplitTestingThreads, ARestoreWhileSwitchesRunLosesNeitherSlot)
     EXPECT_EQ (slots.fault (p), juce::String());
 }
 
+TEST (SplitTestingThreads, OnlyTheMessageThreadCarriesASwitchOut)
+{
+    // A host's own thread (which may build the editor, or save) leaves the switch to the message thread:
+    // changes told there reach every wrapper's host.
+    struct CountingHost : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::atomic<int> changes { 0 };
+    };
+
+    OstinelAudioProcessor p;
+    const TwoSlots slots (p);
+    setParameter (p.apvts, "b", 1.0f);
+
+    CountingHost host;
+    p.addListener (&host);
+    juce::MemoryBlock saved;
+    std::thread ([&p, &saved]
+    {
+        p.applyPendingSlotSwitch();
+        saved = saveState (p);
+    }).join();
+
+    EXPECT_EQ (host.changes.load(), 0);
+    EXPECT_TRUE (p.isAActive);
+    EXPECT_FLOAT_EQ (live (p, "feedback"), slots.soundA.feedback);
+
+    // The save off the message thread holds the switch as asked for.
+    EXPECT_EQ (slots.fault (saved), juce::String());
+    OstinelAudioProcessor reloaded;
+    restoreState (reloaded, saved);
+    EXPECT_FALSE (reloaded.isAActive);
+
+    p.applyPendingSlotSwitch();
+    p.removeListener (&host);
+    EXPECT_GT (host.changes.load(), 0);
+    EXPECT_FALSE (p.isAActive);
+    EXPECT_EQ (slots.fault (p), juce::String());
+}
+
 TEST (SplitTestingThreads, ASwitchNotYetCarriedOutIsHeardAndSaved)
 {
     // An offline render, or a host whose message loop is not running: "b" is automated on the rendering
