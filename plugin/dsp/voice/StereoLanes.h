@@ -1,10 +1,10 @@
 #pragma once
 
+#include <JuceHeader.h>
+
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Filters.h"
 #include "LaneVector.h"
-
-#include <JuceHeader.h>
 
 // The voice's forms of the filters and envelope followers it runs on both channels at once: each
 // gives exactly what the per-channel object gives for each channel.

@@ -356,26 +356,48 @@ private:
         }
     }
 
+    /** The generators of the read positions, as the modulation pass works on them. */
+    struct Generators
+    {
+        float chaosOffset;
+        bool chaosFalling;
+        TapeState tape;
+        Modulation lfo;
+    };
+
     /** The shaping and filters, and the modulation, in one loop over both channels, so that the
-        filter, follower and generator recursions overlap. Returns the range of the read positions
-        while the ramps rest. */
+        filter, follower and generator recursions overlap. The recursions run on copies of their own
+        for the chunk, which stay in registers, and go back after it. Returns the range of the read
+        positions while the ramps rest. */
     ReadRange shapeFilterAndModulate (int n) noexcept
     {
+        auto& e = state.engine;
+        auto low = inLow;
+        auto high = inHigh;
+        auto listening = followers;
+        Generators generators { e.chaosOffset, e.chaosFalling, e.tapeState, e.lfo };
         ReadRange range;
 
         for (int j = 0; j < n; ++j)
         {
-            shapeAndFilter (j);
-            modulate (j, range);
+            shapeAndFilter (j, low, high, listening);
+            modulate (j, generators, range);
         }
 
+        inLow = low;
+        inHigh = high;
+        followers = listening;
+        e.chaosOffset = generators.chaosOffset;
+        e.chaosFalling = generators.chaosFalling;
+        e.tapeState = generators.tape;
+        e.lfo = generators.lfo;
         return range;
     }
 
     /** Pre-distortion, then the input cut filters, which always run so that fading them in never
         clicks. The followers always listen; with no ducking in the whole block their level is not
         needed (a depth of 0 leaves the echo as it is). */
-    forcedinline void shapeAndFilter (int j) noexcept
+    forcedinline void shapeAndFilter (int j, StereoSection& low, StereoSection& high, FollowerPair& listening) noexcept
     {
         auto both = StereoSection::pair (heldL[j], heldR[j]);
 
@@ -383,49 +405,48 @@ private:
             both = StereoSection::pair (Waveshaper::shape (shapeTable, shapeGain, StereoSection::left (both), distortion[j]),
                                         Waveshaper::shape (shapeTable, shapeGain, StereoSection::right (both), distortion[j]));
 
-        both = cutBoth (inLow, inHigh, lowCutMix, highCutMix, both);
+        both = cutBoth (low, high, lowCutMix, highCutMix, both);
 
         inL[j] = StereoSection::left (both);
         inR[j] = StereoSection::right (both);
 
-        followers.listen (both);
+        listening.listen (both);
 
         if (ducking)
         {
             const auto depth = duck[j] * 15.0f;
-            duckGainL[j] = 1.0f - std::min (followers.left() * depth, 1.0f);
-            duckGainR[j] = 1.0f - std::min (followers.right() * depth, 1.0f);
+            duckGainL[j] = 1.0f - std::min (listening.left() * depth, 1.0f);
+            duckGainR[j] = 1.0f - std::min (listening.right() * depth, 1.0f);
         }
     }
 
     /** The generators and the read positions: the chaos offset (half speed up to its target, triple
         speed back down), tape flutter and wow (which keep running, and drawing random numbers, at any
         amount) and the LFO; from them where the main lines and the reverse lines read. */
-    forcedinline void modulate (int j, ReadRange& range) noexcept
+    forcedinline void modulate (int j, Generators& g, ReadRange& range) noexcept
     {
-        auto& e = state.engine;
         const auto t = delayTime[j];
 
         if constexpr (chaos)
         {
             if (t > 1.0f)
             {
-                if (chaosTarget > e.chaosOffset && ! e.chaosFalling)
-                    e.chaosOffset += 0.5f;
+                if (chaosTarget > g.chaosOffset && ! g.chaosFalling)
+                    g.chaosOffset += 0.5f;
                 else
-                    e.chaosOffset -= 2.0f;
+                    g.chaosOffset -= 2.0f;
 
-                if (e.chaosOffset <= 0.0f || e.chaosOffset >= chaosTarget)
-                    e.chaosFalling = e.chaosOffset > 0.0f;
+                if (g.chaosOffset <= 0.0f || g.chaosOffset >= chaosTarget)
+                    g.chaosFalling = g.chaosOffset > 0.0f;
             }
         }
 
-        const auto tapeValue = tapeAmount[j] * e.tapeState.process (tapeAmount[j]);
-        const auto mod = 1.0f + modAmt[j] * e.lfo.process();
+        const auto tapeValue = tapeAmount[j] * g.tape.process (tapeAmount[j]);
+        const auto mod = 1.0f + modAmt[j] * g.lfo.process();
 
         tapeAt[j] = tapeValue;
         modAt[j] = mod;
-        readAt[j] = (diffusionOn ? 1.0f - diffSize[j] : 1.0f) * t * mod + tapeValue + e.chaosOffset;
+        readAt[j] = (diffusionOn ? 1.0f - diffSize[j] : 1.0f) * t * mod + tapeValue + g.chaosOffset;
 
         if constexpr (! RampsMove)
         {
@@ -436,7 +457,7 @@ private:
         }
 
         if constexpr (reverse)
-            reverseAt[j] = (1.0f - mod) * t - tapeValue - e.chaosOffset;
+            reverseAt[j] = (1.0f - mod) * t - tapeValue - g.chaosOffset;
     }
 
     /** The reverse lines, which hear only the input, and their cut filters. */
