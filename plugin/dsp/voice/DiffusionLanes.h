@@ -130,7 +130,15 @@ struct DiffusionLanes
         amount, size, delay time and modulation factor are this sample's engine values. */
     void process (float (&x)[laneCount], float amount, float size, float delayTime, float modFactor) noexcept
     {
-        processChunk (&x, 1, &amount, &size, &delayTime, &modFactor);
+        if (stageCount > 0)
+        {
+            if constexpr (Vectors)
+                this->runCascadeVectors (x, amount, size, delayTime, modFactor);
+            else
+                runPlainCascades (&x, 1, &amount, &size, &delayTime, &modFactor);
+        }
+
+        glide (&x, 1);
     }
 
     /** Samples per call of processChunk(). */
@@ -155,19 +163,10 @@ struct DiffusionLanes
             if constexpr (Vectors)
                 this->runStages (x, n, amount, size, delayTime, modFactor);
             else
-                for (int j = 0; j < n; ++j)
-                    for (int k = 0; k < Lanes; ++k)
-                        x[j][k] = sources[static_cast<size_t> (k)]->processAPFCascaded (x[j][k], 0, { amount[j], size[j], delayTime[j], modFactor[j] });
+                runPlainCascades (x, n, amount, size, delayTime, modFactor);
         }
 
-        // The glides, lane by lane: each hears only its own diffuser's output.
-        for (int k = 0; k < Lanes; ++k)
-        {
-            for (int j = 0; j < n && fading[k]; ++j)
-                x[j][k] = glide (k, x[j][k]);
-
-            lastOutput[k] = x[n - 1][k];
-        }
+        glide (x, n);
     }
 
     /** Whether any diffuser is still gliding. */
@@ -189,7 +188,30 @@ struct DiffusionLanes
     }
 
 private:
-    /** One sample of a gliding lane's glide (Diffusion::process after the cascade); sets lastOutput. */
+    /** The plain form: each diffuser's own cascade, sample after sample. */
+    template <typename Values, typename Factors>
+    void runPlainCascades (float (*x)[laneCount], int n, const Values& amount, const Values& size,
+                           const Values& delayTime, const Factors& modFactor) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < Lanes; ++k)
+                x[j][k] = sources[static_cast<size_t> (k)]->processAPFCascaded (x[j][k], 0, { amount[j], size[j], delayTime[j], modFactor[j] });
+    }
+
+    /** The glides over a run (Diffusion::process after the cascade), lane by lane: each hears only its
+        own diffuser's output. Sets lastOutput. */
+    void glide (float (*x)[laneCount], int n) noexcept
+    {
+        for (int k = 0; k < Lanes; ++k)
+        {
+            for (int j = 0; j < n && fading[k]; ++j)
+                x[j][k] = glide (k, x[j][k]);
+
+            lastOutput[k] = x[n - 1][k];
+        }
+    }
+
+    /** One sample of a gliding lane's glide; sets lastOutput. */
     float glide (int k, float x) noexcept
     {
         if (fadePosition[k] + fadeStep[k] > 1.0f)
@@ -313,6 +335,72 @@ private:
         const auto whole = __builtin_convertvector (delay, Ints);
         return { whole, (writeIndex - whole - 1) & mask, (writeIndex - whole - 2) & mask,
                  delay - __builtin_convertvector (whole, Floats) };
+    }
+
+    /** The cascade for one sample, every stage in turn: as runStageVectors() for a run of one sample,
+        without setting up a run. */
+    void runCascadeVectors (float (&lanes)[laneCount], float a, float s, float d, float m) noexcept
+    {
+        const auto feed = a * 0.8f;
+        const auto feedForward = a * -0.8f;
+        const Floats zero {};
+        auto x = loadLanes<Floats> (lanes);
+
+        for (int i = 0; i < stageCount; ++i)
+        {
+            auto& st = stages[i];
+
+            // The stage LFOs (Modulation::process), two lanes at a time.
+            FloatPair halves[laneCount / 2];
+
+            for (int h = 0; h < Lanes; h += 2)
+            {
+                Pair current, previous, cosW, twoCosW;
+                FloatPair lastBefore;
+                loadLanes (current, st.current + h);
+                loadLanes (previous, st.previous + h);
+                loadLanes (cosW, st.cosW + h);
+                loadLanes (twoCosW, st.twoCosW + h);
+                loadLanes (lastBefore, st.lastLfo + h);
+
+                pinLfo (twoCosW * current - previous, cosW, current, previous);
+
+                storeLanes (st.previous + h, previous);
+                storeLanes (st.current + h, current);
+                storeLanes (st.rising + h, current > __builtin_convertvector (lastBefore, Pair));
+                halves[h / 2] = __builtin_convertvector (current, FloatPair);
+            }
+
+            const auto l = joinHalves (halves);
+            storeLanes (st.lastLfo, l);
+
+            const auto delay = stageDelay (loadLanes<Floats> (st.depth), loadLanes<Floats> (st.fraction), l, s, d, m);
+
+            // The stage lines (KV::CircularBuffer::Cursor::read and write).
+            const auto mask = loadLanes<Ints> (st.mask);
+            const auto writeIndex = loadLanes<Ints> (st.writeIndex);
+            const auto written = loadLanes<Ints> (st.written);
+            const auto at = readPosition (delay, writeIndex, mask);
+
+            const auto newerSample = gather (st.data, at.newer);
+            const auto olderSample = gather (st.data, at.older);
+
+            const Floats newer = at.whole < written ? newerSample : zero;
+            const Floats older = at.whole + 1 < written ? olderSample : zero;
+            const auto o = at.fraction * older + (1.0f - at.fraction) * newer;
+
+            const auto v = feed * o + x;
+            const auto out = flushDenormals (feedForward * v + o);
+
+            for (int k = 0; k < Lanes; ++k)
+                st.data[k][static_cast<unsigned> (writeIndex[k])] = v[k];
+
+            storeLanes (st.writeIndex, (writeIndex + 1) & mask);
+            storeLanes (st.written, written < loadLanes<Ints> (st.size) ? written + 1 : written);
+            x = out;
+        }
+
+        storeLanes (lanes, x);
     }
 
     /** The cascade over a run of samples, one stage after the other. */
