@@ -99,7 +99,7 @@ void fromLanes (const float (&x)[Lanes], float& wetL, float& wetR, float& revers
     engine whole at the start of a block and back at its end. */
 struct CarriedState
 {
-    CarriedState (const Delay& d) noexcept : engine (d), left (d.channelL), right (d.channelR) {}
+    explicit CarriedState (const Delay& d) noexcept : engine (d), left (d.channelL), right (d.channelR) {}
 
     void storeInto (Delay& d) const noexcept
     {
