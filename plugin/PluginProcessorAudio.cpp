@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
-#include "realtime/RealTimeWarmUp.h"
+#include "dsp/voice/VoiceWarmUp.h"
+#include "realtime/CodePages.h"
 
 namespace
 {

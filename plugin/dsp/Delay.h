@@ -14,35 +14,75 @@
 #include "TapeState.h"
 #include "Waveshaper.h"
 
+/** What the voice carries from one sample to the next, and from block to block, for one channel. */
+struct VoiceChannelState
+{
+    float input = 0.0f;          // input after pre-distortion and the input filters
+    float wet = 0.0f;            // the echo as it passes the stages of the voice
+    float feedbackOut = 0.0f;    // written into the main line this sample
+    float reversed = 0.0f;       // the reverse line's output this sample
+    float spreadAmount = 0.0f;   // this channel's share of the spread, 0 to 1
+    float spreadOffset = 0.0f;   // extra read delay, samples
+    float mixOut = 0.0f;         // dry/wet mix after its glide
+
+    Crossfade feedbackFade;
+    Crossfade mixFade;
+};
+
+/** What the voice carries from one sample to the next, and from block to block, for both channels:
+    the ramps, the generators and the last positions. The filters, followers, lines and diffusers
+    carry state too, which the voice works on in forms of its own. */
+struct VoiceState
+{
+    ParamRamp delayTimeRamp;
+    ParamRamp diffAmtRamp;
+    ParamRamp diffSizeRamp;
+    ParamRamp modAmtRamp;
+    ParamRamp distortionRamp;
+    ParamRamp spreadRamp;
+    ParamRamp feedbackRamp;
+    ParamRamp duckRamp;
+    ParamRamp dryRamp;
+    ParamRamp wetRamp;
+    ParamRamp lowCutRamp;
+    ParamRamp highCutRamp;
+    ParamRamp tapeRamp;
+
+    TapeState tapeState;
+    Modulation lfo;
+
+    bool chaosFalling = false;
+    float chaosOffset = 0.0f;
+
+    float readPosition = 0.0f;
+    float reverseOffset = 0.0f;
+    float tapeOffset = 0.0f;
+    float modFactor = 0.0f;
+    float duckDepth = 0.0f;
+};
+
 /**
     The delay engine: two main lines, the per-channel state, the cut filters, tape wow and flutter,
     the distortion curves, the modulation LFO and the smoothing ramps.
 
-    All state is plain data owned by value. The diffusers and the reverse lines keep pointers into
-    this object, so it can be neither copied nor moved.
+    All state is plain data owned by value. What the voice carries from sample to sample is gathered
+    in VoiceState and VoiceChannelState, which the voice copies out whole at the start of a block and
+    back at its end. The diffusers and the reverse lines keep pointers into this object, so it can be
+    neither copied nor moved.
 */
-class Delay
+class Delay : public VoiceState
 {
 public:
     /** Everything one channel of the engine keeps. */
-    struct ChannelVars
+    struct ChannelVars : VoiceChannelState
     {
-        float input = 0.0f;          // input after pre-distortion and the input filters
-        float wet = 0.0f;            // the echo as it passes the stages of the voice
-        float feedbackOut = 0.0f;    // written into the main line this sample
-        float reversed = 0.0f;       // the reverse line's output this sample
-        float spreadAmount = 0.0f;   // this channel's share of the spread, 0 to 1
         float feedbackGain = 0.0f;   // fixed for a block
-        float spreadOffset = 0.0f;   // extra read delay, samples
-        float mixOut = 0.0f;         // dry/wet mix after its glide
         float* output = nullptr;     // this channel's samples in the host buffer
 
         EnvelopeFollower follower;
         Diffusion diffusion;
         Diffusion reverseDiffusion;
         ReverseBuffer reverseLine;
-        Crossfade feedbackFade;
-        Crossfade mixFade;
     };
 
     /** The low cut (a high-pass) and the high cut (a low-pass) of one signal path. */
@@ -96,23 +136,7 @@ public:
     AllFilters feedbackFilters;
     AllFilters reverseFilters;
 
-    TapeState tapeState;
     Waveshaper waveshaper;
-    Modulation lfo;
-
-    ParamRamp delayTimeRamp;
-    ParamRamp diffAmtRamp;
-    ParamRamp diffSizeRamp;
-    ParamRamp modAmtRamp;
-    ParamRamp distortionRamp;
-    ParamRamp spreadRamp;
-    ParamRamp feedbackRamp;
-    ParamRamp duckRamp;
-    ParamRamp dryRamp;
-    ParamRamp wetRamp;
-    ParamRamp lowCutRamp;
-    ParamRamp highCutRamp;
-    ParamRamp tapeRamp;
 
     bool wasPlaying = false;
     bool distortionOn = false;
@@ -122,14 +146,7 @@ public:
     bool reversedFeed = false;
     bool chaosOn = false;
     bool reverseOn = false;
-    bool chaosFalling = false;
 
-    float readPosition = 0.0f;
-    float reverseOffset = 0.0f;
-    float tapeOffset = 0.0f;
-    float modFactor = 0.0f;
-    float duckDepth = 0.0f;
-    float chaosOffset = 0.0f;
     float chaosLocked = 0.0f;
 
     /** The tempo in use: the host's last usable one, 120 bpm until there is one. */

@@ -88,20 +88,36 @@ struct Diffusion
         return (depth * l * s + 1.0f) * (fraction * d * s) * m;
     }
 
-    /** Runs one sample through stages firstStage .. stageCount - 1 and returns the last output. */
+    /** The engine's values a cascade reads each sample. */
+    struct EngineValues
+    {
+        float amount, size, delayTime, modFactor;
+    };
+
+    /** Runs one sample through stages firstStage .. stageCount - 1 and returns the last output, with
+        the engine's values read through the pointers. */
     float processAPFCascaded (float input, int firstStage) noexcept
     {
-        // No stages exist before the first reset.
+        // No stages, and no engine values to read, exist before the first reset.
+        if (lines.empty())
+            return input;
+
+        return processAPFCascaded (input, firstStage, { *amount, *size, *delayTime, *modFactor });
+    }
+
+    /** The same with the engine's values passed in. */
+    float processAPFCascaded (float input, int firstStage, EngineValues values) noexcept
+    {
         const auto end = std::min (stageCount, static_cast<int> (lines.size()));
         auto x = input;
 
         if (end <= 0)
             return x;
 
-        const auto a = *amount;
-        const auto s = *size;
-        const auto d = *delayTime;
-        const auto m = *modFactor;
+        const auto a = values.amount;
+        const auto s = values.size;
+        const auto d = values.delayTime;
+        const auto m = values.modFactor;
         const auto feed = a * 0.8f;
         const auto feedForward = a * -0.8f;
 

@@ -2,7 +2,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
-#include "dsp/DiffusionLanes.h"
+#include "dsp/voice/DiffusionLanes.h"
 
 #include <cstring>
 #include <random>

@@ -3,7 +3,7 @@
 // engine exactly as it was.
 #include "EngineTestHelpers.h"
 
-#include "realtime/RealTimeWarmUp.h"
+#include "dsp/voice/VoiceWarmUp.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Delay.h"
+#include "dsp/Delay.h"
 #include "VoiceTable.h"
 
 void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,

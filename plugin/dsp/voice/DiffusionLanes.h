@@ -6,42 +6,33 @@
 #include <limits>
 
 #include "dsp/Diffusion.h"
+#include "LaneVector.h"
 
 /**
-    Two or four diffusers run side by side for a block: every stage's state is copied out into
-    lane-major arrays, so that stage i of all diffusers is computed together (vector arithmetic where
-    the compiler can) and nothing is read back from the diffusers' members until the block ends.
+    Two or four diffusers run side by side for a block, in one of two forms that give exactly the
+    results of Diffusion::process() on each diffuser, with the engine's values passed in instead of
+    read through the diffusers' pointers:
 
-    load() at the start of a block, process() once per sample, store() at the end. The results are
-    exactly those of Diffusion::process() on each diffuser, with the engine's values passed in
-    instead of read through the diffusers' pointers.
+    - the plain form runs each diffuser's own cascade (Diffusion::processAPFCascaded) in turn;
+    - the vector form copies every stage's state out into lane-major arrays, so that stage i of all
+      diffusers is computed together in vector arithmetic, and nothing is read back from the
+      diffusers' members until the block ends. It needs the compiler's vector types (LaneVector.h).
+
+    load() at the start of a block, process() once per sample or processChunk() once per run of
+    samples, store() at the end. The glides after the cascades run lane by lane in both forms.
 */
-#if defined(__GNUC__)
-constexpr bool diffusionLanesUseVectors = true;
+constexpr bool diffusionLanesUseVectors = laneVectorsAvailable;
 
-/** GCC's and Clang's vector types of two and four lanes: each operation works lane by lane with
-    exactly the rounding of the same scalar operation, so results match scalar code bit for bit. */
-template <typename Element, int Lanes>
-struct LaneVector;
-
-template <> struct LaneVector<float, 2> { typedef float Type __attribute__ ((vector_size (8))); };
-template <> struct LaneVector<float, 4> { typedef float Type __attribute__ ((vector_size (16))); };
-template <> struct LaneVector<double, 2> { typedef double Type __attribute__ ((vector_size (16))); };
-template <> struct LaneVector<double, 4> { typedef double Type __attribute__ ((vector_size (32))); };
-template <> struct LaneVector<int, 2> { typedef int Type __attribute__ ((vector_size (8))); };
-template <> struct LaneVector<int, 4> { typedef int Type __attribute__ ((vector_size (16))); };
-#else
-constexpr bool diffusionLanesUseVectors = true;
-#endif
-
-/** `Vectors` chooses the compiler's vector types for the cascade (GCC and Clang), or plain loops. */
+/** `Vectors` chooses the vector form of the cascade, or the plain one. */
 template <int Lanes, bool Vectors = diffusionLanesUseVectors>
 struct DiffusionLanes
 {
+    static_assert (laneVectorsAvailable || ! Vectors, "the vector form needs the compiler's vector types");
+
     static constexpr int maxStages = Diffusion::maxStages;
     static constexpr std::size_t laneCount = static_cast<std::size_t> (Lanes);
 
-    /** Copies the diffusers' state out. Returns false, copying nothing, when their cascades cannot run
+    /** Copies the diffusers' state out (in the plain form only their glides'). Returns false, copying nothing, when their cascades cannot run
         here while `cascadeOn`: stage counts that differ, a diffuser without its stages, or a stage
         line that is busy. */
     bool load (const std::array<Diffusion*, laneCount>& newSources, bool cascadeOn) noexcept
@@ -73,6 +64,9 @@ struct DiffusionLanes
             fadePosition[k] = diffuser.fadePosition;
             fadeStep[k] = diffuser.fadeStep;
             lastOutput[k] = diffuser.lastOutput;
+
+            if constexpr (! Vectors)
+                continue;
 
             for (int i = 0; i < stageCount; ++i)
             {
@@ -112,6 +106,9 @@ struct DiffusionLanes
             diffuser.fadePosition = fadePosition[k];
             diffuser.lastOutput = lastOutput[k];
 
+            if constexpr (! Vectors)
+                continue;
+
             for (int i = 0; i < stageCount; ++i)
             {
                 const auto& st = stages[i];
@@ -134,15 +131,14 @@ struct DiffusionLanes
     void process (float (&x)[laneCount], float amount, float size, float delayTime, float modFactor) noexcept
     {
         if (stageCount > 0)
-            runCascade (x, amount, size, delayTime, modFactor);
-
-        for (int k = 0; k < Lanes; ++k)
         {
-            if (fading[k])
-                x[k] = glide (k, x[k]);
-
-            lastOutput[k] = x[k];
+            if constexpr (Vectors)
+                this->runCascadeVectors (x, amount, size, delayTime, modFactor);
+            else
+                runPlainCascades (&x, 1, &amount, &size, &delayTime, &modFactor);
         }
+
+        glide (&x, 1);
     }
 
     /** Samples per call of processChunk(). */
@@ -150,9 +146,9 @@ struct DiffusionLanes
 
     /** process() for a run of up to chunkLength samples: x[j] holds sample j of every lane and is
         processed in place, and the engine values are indexed by sample. No input of the run may
-        depend on an output of the same run. The stages take turns over the whole run, which gives
-        exactly the per-sample results (a stage hears only the stage before it and its own line), while
-        each stage's positions and LFO run ahead of its signal. */
+        depend on an output of the same run. In the vector form the stages take turns over the whole
+        run, which gives exactly the per-sample results (a stage hears only the stage before it and
+        its own line), while each stage's positions and LFO run ahead of its signal. */
     template <typename Values, typename Factors>
     void processChunk (float (*x)[laneCount], int numSamples, const Values& amount, const Values& size,
                        const Values& delayTime, const Factors& modFactor) noexcept
@@ -164,38 +160,13 @@ struct DiffusionLanes
 
         if (stageCount > 0)
         {
-#if defined(__GNUC__)
             if constexpr (Vectors)
-            {
-                // Every stage's all-pass gains, for each sample.
-                Floats feed[chunkLength], feedForward[chunkLength];
-
-                for (int j = 0; j < n; ++j)
-                {
-                    const auto a = amount[j];
-                    feed[j] = Floats {} + a * 0.8f;
-                    feedForward[j] = Floats {} + a * -0.8f;
-                }
-
-                for (int i = 0; i < stageCount; ++i)
-                    runStageVectors (i, x, n, feed, feedForward, size, delayTime, modFactor);
-            }
+                this->runStages (x, n, amount, size, delayTime, modFactor);
             else
-#endif
-            {
-                for (int j = 0; j < n; ++j)
-                    runCascadeScalars (x[j], amount[j], size[j], delayTime[j], modFactor[j]);
-            }
+                runPlainCascades (x, n, amount, size, delayTime, modFactor);
         }
 
-        // The glides, lane by lane: each hears only its own diffuser's output.
-        for (int k = 0; k < Lanes; ++k)
-        {
-            for (int j = 0; j < n && fading[k]; ++j)
-                x[j][k] = glide (k, x[j][k]);
-
-            lastOutput[k] = x[n - 1][k];
-        }
+        glide (x, n);
     }
 
     /** Whether any diffuser is still gliding. */
@@ -217,7 +188,30 @@ struct DiffusionLanes
     }
 
 private:
-    /** One sample of a gliding lane's glide (Diffusion::process after the cascade); sets lastOutput. */
+    /** The plain form: each diffuser's own cascade, sample after sample. */
+    template <typename Values, typename Factors>
+    void runPlainCascades (float (*x)[laneCount], int n, const Values& amount, const Values& size,
+                           const Values& delayTime, const Factors& modFactor) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < Lanes; ++k)
+                x[j][k] = sources[static_cast<size_t> (k)]->processAPFCascaded (x[j][k], 0, { amount[j], size[j], delayTime[j], modFactor[j] });
+    }
+
+    /** The glides over a run (Diffusion::process after the cascade), lane by lane: each hears only its
+        own diffuser's output. Sets lastOutput. */
+    void glide (float (*x)[laneCount], int n) noexcept
+    {
+        for (int k = 0; k < Lanes; ++k)
+        {
+            for (int j = 0; j < n && fading[k]; ++j)
+                x[j][k] = glide (k, x[j][k]);
+
+            lastOutput[k] = x[n - 1][k];
+        }
+    }
+
+    /** One sample of a gliding lane's glide; sets lastOutput. */
     float glide (int k, float x) noexcept
     {
         if (fadePosition[k] + fadeStep[k] > 1.0f)
@@ -233,24 +227,11 @@ private:
         return out;
     }
 
-    /** Diffusion::processAPFCascaded for every lane, stage by stage. */
-    void runCascade (float (&x)[laneCount], float a, float s, float d, float m) noexcept
-    {
 #if defined(__GNUC__)
-        if constexpr (Vectors)
-        {
-            runCascadeVectors (x, a, s, d, m);
-            return;
-        }
-#endif
-        runCascadeScalars (x, a, s, d, m);
-    }
-
-#if defined(__GNUC__)
-    using Floats = typename LaneVector<float, Lanes>::Type;
-    using Pair = typename LaneVector<double, 2>::Type;
-    using FloatPair = typename LaneVector<float, 2>::Type;
-    using Ints = typename LaneVector<int, Lanes>::Type;
+    using Floats = LaneVector<float, Lanes>;
+    using Pair = LaneVector<double, 2>;
+    using FloatPair = LaneVector<float, 2>;
+    using Ints = LaneVector<int, Lanes>;
 
     template <typename Vector, typename Element>
     static void loadLanes (Vector& v, const Element* source) noexcept
@@ -356,6 +337,8 @@ private:
                  delay - __builtin_convertvector (whole, Floats) };
     }
 
+    /** The cascade for one sample, every stage in turn: as runStageVectors() for a run of one sample,
+        without setting up a run. */
     void runCascadeVectors (float (&lanes)[laneCount], float a, float s, float d, float m) noexcept
     {
         const auto feed = a * 0.8f;
@@ -420,6 +403,25 @@ private:
         storeLanes (lanes, x);
     }
 
+    /** The cascade over a run of samples, one stage after the other. */
+    template <typename Values, typename Factors>
+    void runStages (float (*x)[laneCount], int n, const Values& amount, const Values& size,
+                    const Values& delayTime, const Factors& modFactor) noexcept
+    {
+        // Every stage's all-pass gains, for each sample.
+        Floats feed[chunkLength], feedForward[chunkLength];
+
+        for (int j = 0; j < n; ++j)
+        {
+            const auto a = amount[j];
+            feed[j] = Floats {} + a * 0.8f;
+            feedForward[j] = Floats {} + a * -0.8f;
+        }
+
+        for (int i = 0; i < stageCount; ++i)
+            runStageVectors (i, x, n, feed, feedForward, size, delayTime, modFactor);
+    }
+
     /** One stage over a run of samples (processChunk). First the stage's LFO, delay and line positions
         for every sample, which the signal does not touch; then the signal itself, sample after sample,
         so that a short delay still reads what the same run wrote. */
@@ -464,7 +466,7 @@ private:
 
             for (int j = 0; j < n; ++j)
             {
-                // The LFOs (Modulation::process), as in runCascadeVectors.
+                // The LFOs (Modulation::process).
                 FloatPair halves[laneCount / 2];
 
                 // Inside -1 .. 1 (where y * y < 1) a wave just moves on; at a peak it is pinned.
@@ -549,50 +551,7 @@ private:
     }
 #endif
 
-    void runCascadeScalars (float (&x)[laneCount], float a, float s, float d, float m) noexcept
-    {
-        const auto feed = a * 0.8f;
-        const auto feedForward = a * -0.8f;
-
-        for (int i = 0; i < stageCount; ++i)
-        {
-            auto& st = stages[i];
-            float stageDelay[laneCount];
-
-            // The stage LFOs (Modulation::process).
-            for (int k = 0; k < Lanes; ++k)
-            {
-                const auto y = st.twoCosW[k] * st.current[k] - st.previous[k];
-                const auto high = y >= 1.0;
-                const auto low = y <= -1.0;
-                const auto nextPrevious = high ? st.cosW[k] : (low ? -st.cosW[k] : st.current[k]);
-                const auto nextCurrent = high ? 1.0 : (low ? -1.0 : y);
-
-                st.previous[k] = nextPrevious;
-                st.current[k] = nextCurrent;
-                st.rising[k] = nextCurrent > static_cast<double> (st.lastLfo[k]) ? -1 : 0;
-                st.lastLfo[k] = static_cast<float> (nextCurrent);
-            }
-
-            for (int k = 0; k < Lanes; ++k)
-                stageDelay[k] = Diffusion::stageDelayOf (st.depth[k], st.fraction[k], st.lastLfo[k], s, d, m);
-
-            for (int k = 0; k < Lanes; ++k)
-            {
-                const KV::CircularBuffer<float>::Cursor line { st.data[k], st.writeIndex[k], st.mask[k], st.size[k], st.written[k] };
-                const auto o = line.read (stageDelay[k]);
-                const auto v = feed * o + x[k];
-                auto y = feedForward * v + o;
-                y = std::abs (y) < std::numeric_limits<float>::min() ? 0.0f : y;
-
-                st.data[k][static_cast<size_t> (st.writeIndex[k])] = v;
-                st.writeIndex[k] = (st.writeIndex[k] + 1) & st.mask[k];
-                st.written[k] += st.written[k] < st.size[k] ? 1 : 0;
-                x[k] = y;
-            }
-        }
-    }
-
+    /** The vector form's copy of one stage of every diffuser, lane by lane. */
     struct alignas (32) Stage
     {
         double current[laneCount];

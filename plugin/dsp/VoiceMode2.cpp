@@ -1,3 +1,0 @@
-#include "VoiceLoop.h"
-
-template VoiceFunction voiceFor<2> (bool, int, bool) noexcept;
