@@ -262,6 +262,75 @@ TEST (EngineBlock, RampsLandOnTargetsThatSinglePrecisionCannotStepTo)
     EXPECT_EQ (ramp.current, ramp.target);
 }
 
+TEST (EngineBlock, VoiceMovesEveryRampAsParamRampDoes)
+{
+    // All thirteen ramps at once through the voice, across a chunk boundary: rising and falling, landing
+    // at different samples, one resting and one whose step is too small to move it. Each must end the
+    // block exactly where ParamRamp::advance() takes a copy of it.
+    EngineRig rig (48000.0);
+    const std::pair<const char*, float> goals[] = { { "diffAmt", 0.3f }, { "diffSize", 0.4f }, { "distortion", 0.2f },
+                                                    { "spread", 0.5f },  { "feedback", 0.6f }, { "duck", 0.1f },
+                                                    { "lowCut", 100.0f }, { "tape", 0.7f },    { "dry", 0.8f } };
+
+    for (const auto& [id, value] : goals)
+        rig.set (id, value);
+
+    rig.settle();
+    auto& d = rig.delay();
+    const auto& p = *d.params;
+
+    const struct
+    {
+        ParamRamp* ramp;
+        float goal;
+    } ramps[] = {
+        { &d.delayTimeRamp, 24000.0f },  { &d.modAmtRamp, 0.0025f },  { &d.diffAmtRamp, p.diffAmt },
+        { &d.diffSizeRamp, p.diffSize }, { &d.distortionRamp, p.distortion }, { &d.spreadRamp, p.spread },
+        { &d.feedbackRamp, p.feedback }, { &d.duckRamp, p.duck },     { &d.lowCutRamp, p.lowCut },
+        { &d.highCutRamp, p.highCut },   { &d.tapeRamp, p.tape },     { &d.dryRamp, p.dry },
+        { &d.wetRamp, p.wet },
+    };
+    constexpr int numSamples = 100;
+    ParamRamp expected[std::size (ramps)];
+
+    for (size_t i = 0; i < std::size (ramps); ++i)
+    {
+        auto& r = *ramps[i].ramp;
+        const auto goal = ramps[i].goal;
+        r.target = goal;
+        r.step = 0.001f * static_cast<float> (i + 1) * std::max (1.0f, std::abs (goal));
+        const auto stepsAway = static_cast<float> (7 + 13 * i);   // the later ones still move at the end
+        r.current = goal + (i % 2 == 0 ? stepsAway : -stepsAway) * r.step;
+        expected[i] = r;
+    }
+
+    d.wetRamp.current = p.wet;   // resting
+    d.highCutRamp.current = p.highCut + 0.001f;
+    d.highCutRamp.step = 1.0e-6f;   // below what single precision can add to it
+    expected[std::size (ramps) - 1] = d.wetRamp;
+    expected[9] = d.highCutRamp;
+
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    buffer.clear();
+    d.channelL.output = buffer.getWritePointer (0);
+    d.channelR.output = buffer.getWritePointer (1);
+    PeakDetector peakL, peakR;
+    std::atomic<float> levelL { 0.0f }, levelR { 0.0f };
+    d.processSamples (buffer, false, peakL, levelL, peakR, levelR);
+
+    for (size_t i = 0; i < std::size (ramps); ++i)
+    {
+        for (int j = 0; j < numSamples; ++j)
+            expected[i].advance (ramps[i].goal);
+
+        EXPECT_EQ (ramps[i].ramp->current, expected[i].current) << "ramp " << i;
+    }
+
+    EXPECT_EQ (d.highCutRamp.current, p.highCut);
+    EXPECT_EQ (d.delayTimeRamp.current, 24000.0f);
+    EXPECT_NE (d.dryRamp.current, p.dry);   // still on its way
+}
+
 TEST (EngineBlock, CutFilterMixesAndLimits)
 {
     const struct

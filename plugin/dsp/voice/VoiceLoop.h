@@ -304,6 +304,52 @@ private:
     {
         auto& e = state.engine;
 
+#if defined(__GNUC__)
+        // The thirteen ramps side by side in four vectors, the ten the passes read first, so that one
+        // vector step moves four of them. Each lane takes exactly ParamRamp::advance()'s steps, without
+        // a branch; the ramps stay in registers for the chunk. Lanes 13 to 15 rest on 0.
+        using Floats = LaneVector<float, 4>;
+        ParamRamp* const ramps[] = { &e.delayTimeRamp, &e.modAmtRamp, &e.diffAmtRamp, &e.diffSizeRamp,
+                                     &e.distortionRamp, &e.spreadRamp, &e.duckRamp, &e.tapeRamp,
+                                     &e.dryRamp, &e.wetRamp, &e.feedbackRamp, &e.lowCutRamp, &e.highCutRamp };
+        const float goals[] = { e.delayTimeRamp.target, e.modAmtRamp.target, p.diffAmt, p.diffSize,
+                                p.distortion, p.spread, p.duck, p.tape, p.dry, p.wet, p.feedback, p.lowCut, p.highCut };
+        Floats current[4] {}, step[4] {}, goal[4] {};
+
+        for (int i = 0; i < 13; ++i)
+        {
+            current[i / 4][i % 4] = ramps[i]->current;
+            step[i / 4][i % 4] = ramps[i]->step;
+            goal[i / 4][i % 4] = goals[i];
+        }
+
+        for (int j = 0; j < n; ++j)
+        {
+            for (int v = 0; v < 4; ++v)
+            {
+                const auto c = current[v];
+                const auto s = step[v];
+                const auto distance = goal[v] - c;
+                const auto next = c + (distance > Floats {} ? s : -s);
+                const auto beyondStep = (distance > s) | (-distance > s);   // |distance| > step
+                current[v] = (~beyondStep | (next == c)) ? goal[v] : next;
+            }
+
+            delayTime.values[j] = current[0][0];
+            modAmt.values[j] = current[0][1];
+            diffAmt.values[j] = current[0][2];
+            diffSize.values[j] = current[0][3];
+            distortion.values[j] = current[1][0];
+            spread.values[j] = current[1][1];
+            duck.values[j] = current[1][2];
+            tapeAmount.values[j] = current[1][3];
+            dry.values[j] = current[2][0];
+            wet.values[j] = current[2][1];
+        }
+
+        for (int i = 0; i < 13; ++i)
+            ramps[i]->current = current[i / 4][i % 4];
+#else
         for (int j = 0; j < n; ++j)
         {
             e.delayTimeRamp.advance();
@@ -331,6 +377,7 @@ private:
             dry.values[j] = e.dryRamp.current;
             wet.values[j] = e.wetRamp.current;
         }
+#endif
 
         for (int j = 0; j < n; ++j)
         {
