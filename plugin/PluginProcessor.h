@@ -186,6 +186,10 @@ private:
     /** What the sound parameters play in this state: what was written since it was made, else its sound. */
     Sound soundOf (const SlotState& state) const noexcept;
 
+    /** The value every parameter plays in this state, in its own units, in parameter order: the parameters
+        themselves, but for the sound of a switch not yet carried out. */
+    PlainValues playingValues (const SlotState& state) const;
+
     /** A change of "a" or "b" chose this slot. */
     void requestSlot (int slot) noexcept;
 

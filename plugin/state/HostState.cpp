@@ -124,13 +124,7 @@ void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         std::uint64_t token = 0;
         const auto state = slotState.read (token);
         const auto aIsLive = state.liveSlot == slotA;
-        auto values = currentValues();
-
-        if (state.switching)
-        {
-            const auto sound = soundOf (state);
-            std::copy (sound.begin(), sound.end(), values.begin());
-        }
+        auto values = playingValues (state);
 
         xml = apvts.copyState().createXml();
 
@@ -217,13 +211,7 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         // What plays now, switches asked for included, is what a parameter left out of the block keeps.
         std::uint64_t token = 0;
         const auto state = slotState.read (token);
-        auto values = currentValues();
-
-        if (state.switching)
-        {
-            const auto sound = soundOf (state);
-            std::copy (sound.begin(), sound.end(), values.begin());
-        }
+        auto values = playingValues (state);
 
         // The live slot is "a" when the block has it, else the opposite of "b", else the slot live now. No
         // switch runs while the values go in, so the outcome does not depend on the children's order.

@@ -124,10 +124,9 @@ void OstinelAudioProcessor::requestSlot (int slot) noexcept
 {
     // "a" and "b" are one switch between two slots: either one on, or the other one off, chooses a slot.
     // JUCE holds the parameter's lock here, so nothing is announced: the switch is made in the slot state
-    // at once, and the parameters follow on the message thread.
-
-    // Another thread's request or a carry-out may publish between the read and the publish; then this one
-    // is made again on top of it. Each try is short and takes no lock.
+    // at once, and the parameters follow on the message thread. Another thread's request or a carry-out may
+    // publish between the read and the publish; then this one is made again on top of it. Each try is
+    // short and takes no lock.
     for (int attempt = 0; attempt < 64; ++attempt)
     {
         std::uint64_t token = 0;
@@ -178,6 +177,19 @@ OstinelAudioProcessor::Sound OstinelAudioProcessor::soundOf (const SlotState& st
     return sound;
 }
 
+OstinelAudioProcessor::PlainValues OstinelAudioProcessor::playingValues (const SlotState& state) const
+{
+    auto values = currentValues();
+
+    if (state.switching)
+    {
+        const auto sound = soundOf (state);
+        std::copy (sound.begin(), sound.end(), values.begin());
+    }
+
+    return values;
+}
+
 OstinelAudioProcessor::WriteScope::WriteScope (OstinelAudioProcessor& p)
     : processor (p), previousWriter (writingOnThisThread)
 {
@@ -219,19 +231,16 @@ void OstinelAudioProcessor::applyPendingSlotSwitch()
         const juce::ScopedLock sl (slotLock);
 
         std::uint64_t token = 0;
-        auto state = slotState.read (token);
-        auto values = currentValues();
+        const auto state = slotState.read (token);
         std::array<std::uint64_t, numSound> writesTaken {};
 
-        if (state.switching)
-        {
-            for (size_t i = 0; i < writesTaken.size(); ++i)
-                writesTaken[i] = lastWrites[i].load();
+        for (size_t i = 0; i < writesTaken.size(); ++i)
+            writesTaken[i] = lastWrites[i].load();
 
-            const auto sound = soundOf (state);
-            std::copy (sound.begin(), sound.end(), values.begin());
+        const auto values = playingValues (state);
+
+        if (state.switching)
             SoundFields::valuesToRecord (state.waiting, state.liveSlot == slotA ? presetParamsB : presetParamsA);
-        }
 
         // A switch tells the host of every sound value, as setting each one would.
         announcements = setParametersQuietly (values, state.liveSlot == slotA,

@@ -65,15 +65,21 @@ protected:
         }
         valid = saveState (source);
 
-        setLive (target, distinctRecord (8));
-        setWaitingB (target, distinctRecord (9));
-        {
-            const juce::ScopedLock sl (target.presetLock);
-            target.presetNameA = "Target A";
-            target.presetIdA = 3;
-        }
-        target.lockDryWet = true;
+        arrange (target);
         before = Snapshot::of (target);
+    }
+
+    /** The state a restore target starts from: a sound of its own in each slot, preset members, the lock. */
+    static void arrange (OstinelAudioProcessor& p)
+    {
+        setLive (p, distinctRecord (8));
+        setWaitingB (p, distinctRecord (9));
+        {
+            const juce::ScopedLock sl (p.presetLock);
+            p.presetNameA = "Target A";
+            p.presetIdA = 3;
+        }
+        p.lockDryWet = true;
     }
 
     /** Restores a block that must be refused: the target stays exactly as it was. */
@@ -101,14 +107,7 @@ TEST_F (StateCorruption, TruncatedBlocksAreRefusedUnlessTheDocumentIsWhole)
     {
         SCOPED_TRACE (length);
         OstinelAudioProcessor fresh;
-        setLive (fresh, distinctRecord (8));
-        setWaitingB (fresh, distinctRecord (9));
-        {
-            const juce::ScopedLock sl (fresh.presetLock);
-            fresh.presetNameA = "Target A";
-            fresh.presetIdA = 3;
-        }
-        fresh.lockDryWet = true;
+        arrange (fresh);
 
         fresh.setStateInformation (valid.getData(), length);
         const auto after = Snapshot::of (fresh);
