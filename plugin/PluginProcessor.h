@@ -5,25 +5,18 @@
 #include "dsp/Delay.h"
 #include "dsp/LiveParams.h"
 #include "dsp/PeakDetector.h"
-#include "state/SlotStateStore.h"
+#include "state/SplitTestingSlots.h"
 
 #include <array>
 
 /** Tavrel's audio processor: owns the parameters, the delay engine, the split-testing slots and
     everything the editor and the preset browsers share with the engine. */
 class OstinelAudioProcessor : public juce::AudioProcessor,
-                              public juce::AudioProcessorValueTreeState::Listener,
-                              private juce::Timer
+                              public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     /** One split-testing slot: the 31 sound parameters, in parameter order, in their own units. */
-    struct PresetParams
-    {
-        float tape, diffAmt, diffSize, duck, duckAttack, duckRelease, feedback, modAmt, modRate, timeMs,
-              dry, wet, distortion, lowCut, highCut, spread, echoOffset;
-        int timeNrm, timeTrip, timeDot, mode, distFunction, diffQuality;
-        bool fdbFil, postDist, ms, nrm, trip, dot, pipo, mono;
-    };
+    using PresetParams = ::PresetParams;
 
     /** A plug-in parameter that reports itself as a meta parameter. */
     template <typename ParameterType>
@@ -72,31 +65,27 @@ public:
 
     /** Copies the live sound parameters into a slot record. */
     void savePresetParams (PresetParams& params);
-    /** Writes a slot record into the sound parameters, notifying the host. */
+    /** Writes a slot record into the live sound parameters at once; the host hears of it afterwards. */
     void setPresetParams (const PresetParams& params);
     /** Sets one parameter from a value in its own units and notifies the host. */
     void setParamValue (const juce::String& parameterID, float value);
-    /** Gives every sound parameter but dry and wet a random value. */
+    /** Gives every sound parameter but dry and wet a random value, all at once. */
     void randomizeParameters();
 
-    /** Brings the parameters in line with the split-testing switches asked for so far: the slot switched to
-        takes its record, but for the sound parameters written since it was asked for, and the slot left keeps
-        the sound it had at that moment. "a" and "b" end opposite, and the host, the tree and the editor hear
-        of each change. Does nothing off the message thread or from inside one of its own notifications; the
-        processor's own timer calls it, the editor does right after a click, and a save on the message
-        thread does first. */
-    void applyPendingSlotSwitch();
+    /** Sets several parameters at once (each to a value from 0 to 1), as loading a preset does; the host
+        hears of them afterwards. */
+    void setParameterValues (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& normalisedValues);
+
+    /** Tells the host and the editor of every parameter set at once since they last heard of it. Does
+        nothing off the message thread, or inside a parameter notification there; the processor does it
+        every 20 ms by itself. */
+    void tellChanges();
 
     /** The 31 sound parameter IDs, "tape" to "mono", in parameter order. */
     static const juce::StringArray& getSoundParameterIDs();
 
     std::atomic<bool> preparedOnce { false };
     std::atomic<bool> needsRepaint { false };
-
-    /** The two slots' records, as switches and restores leave them. Switches asked for and not yet carried
-        out are kept apart (see SlotStateStore.h), so these are for reading; write a slot by switching to it. */
-    PresetParams presetParamsA;
-    PresetParams presetParamsB;
 
     std::atomic<bool> isAActive { true };
     std::atomic<bool> flushRequested { false };
@@ -129,109 +118,21 @@ public:
     Delay delay { &liveParams };
     LiveParams liveParams;
 
+    /** The two split-testing slots, and the telling of what is set at once (the last member but the two
+        records, so that it stops telling before anything it tells goes). */
+    SplitTestingSlots slots { *this, { isAActive, needsRepaint, currentMode } };
+
+    /** The slots' records: the one of the slot that is not live holds its sound. Written by switches and
+        restores only. */
+    const PresetParams& presetParamsA = slots.record (true);
+    const PresetParams& presetParamsB = slots.record (false);
+
 private:
-    static PresetParams defaultPresetParams();
-
-    static constexpr int numParameters = 34;
-    static constexpr size_t aIndex = 31, bIndex = 32; // the sound parameters come first
-    using PlainValues = std::array<float, numParameters>;
-
-    /** Where the parameter with this ID stands in parameter order; -1 for no parameter of ours. */
-    int parameterIndex (const juce::String& id) const noexcept;
-
-    /** The value every parameter holds now, in its own units, in parameter order. */
-    PlainValues currentValues() const;
-
-    /** Which parameters are announced after a write, besides those it changed. */
-    enum class Tell { changed, sound, all };
-    using Announcements = std::array<bool, numParameters>;
-
-    /** Marks one write of the parameters as a whole (a switch or a restore), from before its first value is
-        set until after its last announcement: the audio thread keeps its values meanwhile, and changes of
-        "a" and "b" made on this thread are the write's own, not requests. */
-    class WriteScope
-    {
-    public:
-        explicit WriteScope (OstinelAudioProcessor& processor);
-        ~WriteScope();
-
-    private:
-        OstinelAudioProcessor& processor;
-        const OstinelAudioProcessor* const previousWriter;
-
-        JUCE_DECLARE_NON_COPYABLE (WriteScope)
-    };
-
-    /** Sets every parameter to its value in values ("a" and "b" to name the live slot) without telling
-        anyone and settles which slot is live. Returns the parameters to announce. Call it with slotLock
-        held, inside a WriteScope. */
-    Announcements setParametersQuietly (const PlainValues& values, bool aIsLive, Tell tell);
-
-    /** Tells everyone (the host, the tree, the editor) of the parameters a write set. Call it after
-        releasing slotLock, inside the same WriteScope: a host may save from inside a notification, and the
-        save finds the whole write made. */
-    void announce (const Announcements& which);
-
-    /** Reads the block's parameter values for the engine. While a switch waits to be carried out, its
-        sound is read from the slot state, so the switch is heard from the next block whether or not the
-        message thread is running; while a write is under way, the last block's values stay. */
+    /** Reads the block's parameter values for the engine; while values are being set at once, the last
+        block's stay, for one block at most. */
     void readLiveParams() noexcept;
 
-    void timerCallback() override;
-
-    static constexpr int slotA = SlotState::slotA, slotB = SlotState::slotB;
-    static constexpr int numSound = SlotState::numSound;
-    using Sound = SlotState::Sound;
-
-    /** What the sound parameters play in this state: what was written since it was made, else its sound. */
-    Sound soundOf (const SlotState& state) const noexcept;
-
-    /** The value every parameter plays in this state, in its own units, in parameter order: the parameters
-        themselves, but for the sound of a switch not yet carried out. */
-    PlainValues playingValues (const SlotState& state) const;
-
-    /** A change of "a" or "b" chose this slot. */
-    void requestSlot (int slot) noexcept;
-
-    /** Marks a sound parameter as written, with the request it follows. */
-    void noteSoundWrite (int index, float value) noexcept;
-
-    /** Hears every write of a sound parameter, "a" or "b", even one that leaves the value as it was (the
-        tree's listeners hear only changes, but "a" set to 1 again chooses A again when B was chosen since). */
-    struct WriteListener : juce::AudioProcessorParameter::Listener
-    {
-        explicit WriteListener (OstinelAudioProcessor& p) : processor (p) {}
-        void parameterValueChanged (int index, float value) override { processor.parameterWritten (index, value); }
-        void parameterGestureChanged (int, bool) override {}
-
-        OstinelAudioProcessor& processor;
-    };
-
-    void parameterWritten (int index, float normalisedValue) noexcept;
-
-    WriteListener writeListener { *this };
-
-    // Taken by what changes or reads the slots as a whole: carrying a switch out, a state save and a
-    // restore, each for a short while that takes no parameter's lock. Never on the audio thread, nor by a
-    // parameter notification.
-    juce::CriticalSection slotLock;
-
-    // The writes under way in the low 32 bits, and a count that every write's start and end raise above
-    // them: the audio thread keeps its values while a write is under way, and drops what it read if the
-    // whole word moved meanwhile.
-    std::atomic<std::uint64_t> parameterWrites { 0 };
-
-    // The slots as the changes of "a" and "b" have left them; applyPendingSlotSwitch carries that into the
-    // parameters.
-    SlotStateStore slotState;
-    std::atomic<std::uint32_t> requestEpoch { 0 };
-
-    // For each sound parameter, the last value written to it (low 32 bits) and the request epoch it was
-    // written under (high 32 bits).
-    std::array<std::atomic<std::uint64_t>, numSound> lastWrites {};
-
-    std::array<juce::RangedAudioParameter*, numParameters> parameters {};
-    std::array<std::atomic<float>*, numParameters> treeValues {}; // what the tree and the engine last heard
+    bool keptLastBlock = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstinelAudioProcessor)
 };

@@ -79,6 +79,8 @@ void OstinelAudioProcessor::prepareToPlay (double newSampleRate, int)
 
 void OstinelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    slots.blockStarts();
+
     if (! prepared)
         return;
 
@@ -113,4 +115,30 @@ void OstinelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         delay.flushAllBuffers();
         buffer.clear();
     }
+}
+
+void OstinelAudioProcessor::readLiveParams() noexcept
+{
+    // Values set at once (a switch, a restore, a preset) go in within microseconds; a block that starts
+    // meanwhile, or reads across their start, keeps the last block's values rather than mix the two. Never
+    // two blocks in a row, whatever holds the storing thread up.
+    const auto stores = slots.storeCount();
+
+    if ((stores & 1) != 0 && ! keptLastBlock)
+    {
+        keptLastBlock = true;
+        return;
+    }
+
+    auto next = liveParams;
+    next.read (sampleRate);
+
+    if (slots.storeCount() != stores && ! keptLastBlock)
+    {
+        keptLastBlock = true;
+        return;
+    }
+
+    liveParams = next;
+    keptLastBlock = false;
 }

@@ -1,6 +1,7 @@
 #include "LiveParams.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -23,24 +24,50 @@ const char* const LiveParams::Sources::ids[LiveParams::Sources::count] = {
 
 void LiveParams::Sources::bind (juce::AudioProcessorValueTreeState& apvts) noexcept
 {
-    tree = &apvts;
+    using Kind = Source::Kind;
 
     for (int i = 0; i < count; ++i)
     {
-        values[i] = apvts.getRawParameterValue (ids[i]);
-        const auto* parameter = apvts.getParameter (ids[i]);
-        defaults[i] = parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
+        auto& source = sources[i];
+        source.param = apvts.getParameter (ids[i]);
+        defaults[i] = source.param != nullptr ? source.param->convertFrom0to1 (source.param->getDefaultValue()) : 0.0f;
+
+        if (dynamic_cast<juce::AudioParameterInt*> (source.param) != nullptr)
+            source.kind = Kind::whole;
+        else if (dynamic_cast<juce::AudioParameterBool*> (source.param) != nullptr)
+            source.kind = Kind::onOff;
+        else if (dynamic_cast<juce::AudioParameterFloat*> (source.param) == nullptr)
+            source.param = nullptr; // no kind the snapshot knows: it reads the default
+
+        if (source.param != nullptr)
+        {
+            source.value = source.param->convertFrom0to1 (source.param->getValue());
+            source.lastOwn = std::numeric_limits<float>::quiet_NaN(); // worked out again at the first read
+        }
     }
 }
 
-float LiveParams::Sources::read (int index) const noexcept
+float LiveParams::Sources::read (int index) noexcept
 {
-    const auto* source = values[index];
+    auto& source = sources[index];
 
-    if (source == nullptr)
+    if (source.param == nullptr)
         return defaults[index];
 
-    return checked (index, source->load());
+    // The parameter's own value, an atomic read without any conversion (a switch keeps the raw value it
+    // was sent, so that a value that is no number is read again as one).
+    using Kind = Source::Kind;
+    const auto own = source.kind == Kind::floating ? static_cast<juce::AudioParameterFloat*> (source.param)->get()
+                   : source.kind == Kind::whole    ? (float) static_cast<juce::AudioParameterInt*> (source.param)->get()
+                                                   : source.param->getValue();
+
+    if (own != source.lastOwn)
+    {
+        source.lastOwn = own;
+        source.value = source.param->convertFrom0to1 (source.param->getValue());
+    }
+
+    return checked (index, source.value);
 }
 
 float LiveParams::Sources::checked (int index, float value) const noexcept
@@ -53,18 +80,14 @@ void LiveParams::bind (juce::AudioProcessorValueTreeState& apvts) noexcept
     sources.bind (apvts);
 }
 
-bool LiveParams::readBypassAll() const noexcept
+bool LiveParams::readBypassAll() noexcept
 {
     return sources.read (bypassAllId) != 0.0f;
 }
 
-void LiveParams::read (float sampleRate, const float* slotSound) noexcept
+void LiveParams::read (float sampleRate) noexcept
 {
-    const auto read = [this, slotSound] (int index)
-    {
-        return slotSound != nullptr && index < bypassAllId ? sources.checked (index, slotSound[index])
-                                                           : sources.read (index);
-    };
+    const auto read = [this] (int index) { return sources.read (index); };
     const auto isOn = [&read] (int index) { return read (index) != 0.0f; };
     // Limited before the conversion so that no stored value can overflow an int.
     const auto whole = [&read] (int index) { return static_cast<int> (juce::jlimit (-1.0e6f, 1.0e6f, read (index))); };

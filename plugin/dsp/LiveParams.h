@@ -37,18 +37,17 @@ struct LiveParams
     bool pipo = false;
     bool mono = false;
 
-    /** Finds where each parameter's value lives in the tree, by name. Searching by name allocates, so
-        this is done once, before the first block; until then every field reads as its default. */
+    /** Finds each parameter in the tree, by name. Searching by name allocates, so this is done once, before
+        the first block; until then every field reads as its default. */
     void bind (juce::AudioProcessorValueTreeState& apvts) noexcept;
 
-    /** Fills the record from the bound parameter tree, or, when slotSound is given, the 31 sound values
-        from it (in parameter order, "tape" to "mono"). A non-finite value reads as the parameter's
-        default, so nothing non-finite reaches a coefficient, an index or the audio. `sampleRate` limits
-        the cut-off frequencies. Real-time safe: no allocation, no lock, no search by name. */
-    void read (float sampleRate, const float* slotSound = nullptr) noexcept;
+    /** Fills the record from the bound parameters. A non-finite value reads as the parameter's default, so
+        nothing non-finite reaches a coefficient, an index or the audio. `sampleRate` limits the cut-off
+        frequencies. Real-time safe: no allocation, no lock, no search by name. */
+    void read (float sampleRate) noexcept;
 
     /** Whether "Bypass All" is on (read apart: it is not part of the record). */
-    bool readBypassAll() const noexcept;
+    bool readBypassAll() noexcept;
 
     /** Where each parameter's value lives, with the default that replaces a non-finite value. */
     struct Sources
@@ -56,12 +55,23 @@ struct LiveParams
         static constexpr int count = 32;
         static const char* const ids[count];
 
-        const juce::AudioProcessorValueTreeState* tree = nullptr;
-        std::atomic<float>* values[count] {};
+        /** One parameter. Its value is what the parameter tree gives for it (its own value through its
+            range and back), worked out again only when the parameter's own value has moved. */
+        struct Source
+        {
+            enum class Kind { floating, whole, onOff };
+
+            juce::RangedAudioParameter* param = nullptr;
+            Kind kind = Kind::floating;
+            float lastOwn = 0.0f;
+            float value = 0.0f;
+        };
+
+        Source sources[count];
         float defaults[count] {};
 
         void bind (juce::AudioProcessorValueTreeState& apvts) noexcept;
-        float read (int index) const noexcept;
+        float read (int index) noexcept;
 
         /** The value of a parameter that was read elsewhere, or its default if that is not finite. */
         float checked (int index, float value) const noexcept;

@@ -1,5 +1,4 @@
-#include "../PluginProcessor.h"
-#include "SoundFields.h"
+#include "HostState.h"
 
 #include <climits>
 #include <optional>
@@ -104,152 +103,96 @@ void writeField (juce::XmlElement& xml, const juce::Identifier& name, int value)
 void writeField (juce::XmlElement& xml, const juce::Identifier& name, bool value) { xml.setAttribute (name, value ? 1 : 0); }
 
 juce::String waitingSlotAttribute (const char* parameterID) { return juce::String ("preset_") + parameterID; }
+
+/** Where the parameter with this ID stands in the processor's order; -1 for none of ours. */
+int indexOf (const juce::Array<juce::AudioProcessorParameter*>& parameters, const juce::String& id)
+{
+    for (int i = 0; i < parameters.size(); ++i)
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]); withID != nullptr && withID->paramID == id)
+            return i;
+
+    return -1;
+}
 } // namespace
 
-void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+namespace HostState
 {
-    // On the message thread a waiting switch is carried out first, so the host has been told of every value
-    // the save holds. Elsewhere the save holds the switches as they were asked for, which is also what plays
-    // and what the host is told as soon as the message thread runs.
-    applyPendingSlotSwitch();
+void write (juce::ValueTree tree, const juce::Array<juce::AudioProcessorParameter*>& parameters,
+            const SplitTestingSlots::Saved& saved, const SlotPresets& presets, bool lockDryWet,
+            juce::MemoryBlock& destData)
+{
+    const auto xml = tree.createXml();
 
-    // The live slot is the parameters themselves; only the waiting one needs storing. Carrying a switch out
-    // and restoring hold the same lock while they write, so the parameters, the live slot and the waiting
-    // record are taken as one. A save from inside one of their notifications finds every value written.
-    std::unique_ptr<juce::XmlElement> xml;
+    if (xml == nullptr)
+        return;
 
+    // Every parameter's value as the save took it: JUCE's copy holds what its tree last heard, and no value
+    // at all for a parameter whose value it never heard.
+    for (auto* child : xml->getChildWithTagNameIterator (paramType.toString()))
+        if (const auto i = indexOf (parameters, child->getStringAttribute (idKey)); juce::isPositiveAndBelow (i, (int) saved.values.size()))
+            child->setAttribute (valueKey, (double) saved.values[(size_t) i]);
+
+    // The live slot is the parameters themselves; only the waiting one needs storing.
+    SoundFields::forEach ([&xml] (const char* id, const auto& field)
     {
-        const juce::ScopedLock sl (slotLock);
+        writeField (*xml, waitingSlotAttribute (id), field);
+    }, saved.waiting);
 
-        std::uint64_t token = 0;
-        const auto state = slotState.read (token);
-        const auto aIsLive = state.liveSlot == slotA;
-        auto values = playingValues (state);
-
-        xml = apvts.copyState().createXml();
-
-        if (xml == nullptr)
-            return;
-
-        // Every parameter's value as just taken, "a" and "b" naming the live slot: JUCE's copy holds what
-        // its tree last heard, and no value at all for a parameter whose value it never heard.
-        values[aIndex] = aIsLive ? 1.0f : 0.0f;
-        values[bIndex] = aIsLive ? 0.0f : 1.0f;
-
-        for (auto* child : xml->getChildWithTagNameIterator (paramType.toString()))
-            if (const auto i = parameterIndex (child->getStringAttribute (idKey)); i >= 0)
-                child->setAttribute (valueKey, (double) values[(size_t) i]);
-
-        PresetParams waiting {};
-        SoundFields::valuesToRecord (state.waiting, waiting);
-
-        SoundFields::forEach ([&xml] (const char* id, const auto& field)
-        {
-            writeField (*xml, waitingSlotAttribute (id), field);
-        }, waiting);
-    }
-
-    {
-        const juce::ScopedLock sl (presetLock);
-        xml->setAttribute ("presetNameA", presetNameA);
-        xml->setAttribute ("presetNameB", presetNameB);
-        xml->setAttribute ("presetIdA", presetIdA);
-        xml->setAttribute ("presetIdB", presetIdB);
-        xml->setAttribute ("presetPathA", presetPathA);
-        xml->setAttribute ("presetPathB", presetPathB);
-    }
-
+    xml->setAttribute ("presetNameA", presets.nameA);
+    xml->setAttribute ("presetNameB", presets.nameB);
+    xml->setAttribute ("presetIdA", presets.idA);
+    xml->setAttribute ("presetIdB", presets.idB);
+    xml->setAttribute ("presetPathA", presets.pathA);
+    xml->setAttribute ("presetPathB", presets.pathB);
     xml->setAttribute ("lockDryWet", lockDryWet ? 1 : 0);
 
-    copyXmlToBinary (*xml, destData);
+    juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::optional<Contents> read (const void* data, int sizeInBytes, const juce::String& stateType,
+                              const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     if (data == nullptr || ! isPlausibleStateText (data, sizeInBytes))
-        return;
+        return {};
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
+        return {};
+
+    Contents contents;
 
     // The stored value of each parameter, from its element (a repeated ID keeps its last value, as JUCE's
-    // own restore does). Unknown IDs and foreign elements are ignored; a parameter that is missing or whose
-    // value is not a finite number keeps the value it has.
-    std::array<std::optional<float>, numParameters> stored;
-
+    // own restore does). Unknown IDs and foreign elements are ignored.
     for (const auto* child : xml->getChildIterator())
     {
         if (! child->hasAttribute (valueKey))
             continue;
 
-        const auto i = parameterIndex (child->getStringAttribute (idKey));
+        const auto i = indexOf (parameters, child->getStringAttribute (idKey));
         const auto value = (float) child->getDoubleAttribute (valueKey);
 
-        if (i >= 0)
-            stored[(size_t) i] = std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
+        if (juce::isPositiveAndBelow (i, (int) contents.slots.values.size()))
+            contents.slots.values[(size_t) i] = std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
     }
 
     // A missing "preset_timeMs" has always been read as 0.5, not the parameter's 1.0; stored states rely on it.
-    const auto parameterDefaults = defaultPresetParams();
+    const auto parameterDefaults = SoundFields::defaults();
     auto missingDefaults = parameterDefaults;
     missingDefaults.timeMs = 0.5f;
 
-    PresetParams restored {};
     SoundFields::forEach ([&xml] (const char* id, auto& field, const auto& missing, const auto& fallback)
     {
         readField (*xml, waitingSlotAttribute (id), field, missing, fallback);
-    }, restored, missingDefaults, parameterDefaults);
+    }, contents.slots.waiting, missingDefaults, parameterDefaults);
 
-    const WriteScope scope (*this);
-    Announcements announcements {};
-
-    {
-        const juce::ScopedLock sl (slotLock);
-
-        // What plays now, switches asked for included, is what a parameter left out of the block keeps.
-        std::uint64_t token = 0;
-        const auto state = slotState.read (token);
-        auto values = playingValues (state);
-
-        // The live slot is "a" when the block has it, else the opposite of "b", else the slot live now. No
-        // switch runs while the values go in, so the outcome does not depend on the children's order.
-        const auto& storedA = stored[aIndex];
-        const auto& storedB = stored[bIndex];
-        const auto aIsLive = storedA.has_value() ? *storedA != 0.0f
-                           : storedB.has_value() ? *storedB == 0.0f
-                                                 : state.liveSlot == slotA;
-
-        for (size_t i = 0; i < values.size(); ++i)
-            if (stored[i].has_value())
-                values[i] = *stored[i];
-
-        (aIsLive ? presetParamsB : presetParamsA) = restored;
-
-        // Every parameter is left at exactly the value restored, and the host hears of each.
-        announcements = setParametersQuietly (values, aIsLive, Tell::all);
-
-        // The block says which slot is live: a switch asked for before it is done with. Writes marked before
-        // now belong to the state replaced.
-        SlotState settled;
-        settled.epoch = requestEpoch.fetch_add (1) + 1;
-        settled.liveSlot = aIsLive ? slotA : slotB;
-        SoundFields::recordToValues (restored, settled.waiting);
-        slotState.replace (settled);
-    }
-
-    announce (announcements);
-
-    {
-        const juce::ScopedLock sl (presetLock);
-        presetNameA = xml->getStringAttribute ("presetNameA", "-init-");
-        presetNameB = xml->getStringAttribute ("presetNameB", "-init-");
-        presetIdA = readIntAttribute (*xml, "presetIdA", 1);
-        presetIdB = readIntAttribute (*xml, "presetIdB", 1);
-        presetPathA = xml->getStringAttribute ("presetPathA");
-        presetPathB = xml->getStringAttribute ("presetPathB");
-    }
-
-    lockDryWet = xml->getBoolAttribute ("lockDryWet", false);
+    contents.presets.nameA = xml->getStringAttribute ("presetNameA", "-init-");
+    contents.presets.nameB = xml->getStringAttribute ("presetNameB", "-init-");
+    contents.presets.idA = readIntAttribute (*xml, "presetIdA", 1);
+    contents.presets.idB = readIntAttribute (*xml, "presetIdB", 1);
+    contents.presets.pathA = xml->getStringAttribute ("presetPathA");
+    contents.presets.pathB = xml->getStringAttribute ("presetPathB");
+    contents.lockDryWet = xml->getBoolAttribute ("lockDryWet", false);
+    return contents;
 }
+} // namespace HostState

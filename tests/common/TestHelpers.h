@@ -27,10 +27,12 @@ inline void setParameter (juce::AudioProcessorValueTreeState& apvts, const juce:
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-/** A parameter's value in its own units. */
+/** A parameter's value in its own units, as it plays. */
 inline float getParameter (juce::AudioProcessorValueTreeState& apvts, const juce::String& id)
 {
-    return apvts.getRawParameterValue (id)->load();
+    auto* param = apvts.getParameter (id);
+    jassert (param != nullptr);
+    return param->convertFrom0to1 (param->getValue());
 }
 
 /** Folder for files a person may want to look at or listen to after the run. */

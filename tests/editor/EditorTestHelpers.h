@@ -94,8 +94,8 @@ protected:
     float param (const juce::String& id) { return getParameter (processor.apvts, id); }
     void setParam (const juce::String& id, float value) { setParameter (processor.apvts, id, value); }
 
-    /** Changes "a" or "b" as a host does, then lets the message loop run until the processor's timer has
-        carried out the switch it asks for ("a" and "b" opposite, naming the live slot). */
+    /** Changes "a" or "b" as a host does, then lets the message loop run until the processor has told the
+        host and the editor of the switch ("a" and "b" opposite, naming the live slot, and its button lit). */
     void switchSlot (const juce::String& id, float value)
     {
         setParam (id, value);
@@ -106,7 +106,9 @@ protected:
     {
         const auto settled = [this]
         {
-            return param ("a") != param ("b") && processor.isAActive == (param ("a") != 0.0f);
+            const bool aLive = processor.isAActive;
+            return param ("a") != param ("b") && aLive == (param ("a") != 0.0f)
+                && (editor == nullptr || editor->topBar.aButton.getToggleState() == aLive);
         };
 
         for (int i = 0; i < 200 && ! settled(); ++i)

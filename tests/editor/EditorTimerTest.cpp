@@ -116,7 +116,7 @@ TEST_F (EditorTest, ShownBrowserFollowsTheLiveSlotOfARestoredState)
 
     OstinelAudioProcessor other;
     setParameter (other.apvts, "b", 1.0f); // slot B live in the stored state
-    other.applyPendingSlotSwitch();
+    other.tellChanges();
     ASSERT_FALSE (other.isAActive.load());
     juce::MemoryBlock state;
     other.getStateInformation (state);

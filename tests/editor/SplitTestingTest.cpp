@@ -139,16 +139,17 @@ TEST_F (SplitTestingTest, ClickingTheLitSideChangesNothingAndKeepsItLit)
     EXPECT_TRUE (host.events.isEmpty());
 }
 
-TEST_F (SplitTestingTest, OpeningWhileASwitchWaitsCarriesItOutFirst)
+TEST_F (SplitTestingTest, OpeningRightAfterAHostSwitchShowsItAndTellsTheHost)
 {
-    // The host has chosen A while B is live, and the switch has not been carried out yet: both are on.
+    // The host chooses A while B is live, with no editor open: the switch is made at once, and the host
+    // has not been told yet that "b" went off.
     closeEditor();
     setParam ("feedback", 0.3f); // slot A's sound
     switchSlot ("b", 1.0f);
     setParam ("feedback", 0.6f); // slot B's
     setParam ("a", 1.0f);
-    ASSERT_EQ (param ("b"), 1.0f);
-    ASSERT_FALSE (processor.isAActive.load());
+    ASSERT_EQ (param ("b"), 0.0f);
+    ASSERT_TRUE (processor.isAActive.load());
 
     HostRecorder host (processor);
     editor.reset (dynamic_cast<OstinelAudioProcessorEditor*> (processor.createEditor()));

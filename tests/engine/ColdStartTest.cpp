@@ -14,13 +14,10 @@ TEST (EngineColdStart, ParameterSnapshotIsBoundBeforeTheFirstBlock)
     EngineRig rig (96000.0);
     const auto& sources = rig.processor.liveParams.sources;
 
-    EXPECT_EQ (sources.tree, &rig.processor.apvts);
-
     for (int i = 0; i < LiveParams::Sources::count; ++i)
     {
         SCOPED_TRACE (LiveParams::Sources::ids[i]);
-        ASSERT_NE (sources.values[i], nullptr);
-        EXPECT_EQ (sources.values[i], rig.processor.apvts.getRawParameterValue (LiveParams::Sources::ids[i]));
+        EXPECT_EQ (sources.sources[i].param, rig.processor.apvts.getParameter (LiveParams::Sources::ids[i]));
     }
 }
 

@@ -35,8 +35,8 @@ struct EngineRig
 
     ~EngineRig() { processor.setPlayHead (nullptr); }
 
-    /** Sets a parameter's raw value (in its own units) exactly, as the engine reads it. */
-    void set (const char* id, float value) { processor.apvts.getRawParameterValue (id)->store (value); }
+    /** Sets a parameter from a value in its own units, as a host would. */
+    void set (const char* id, float value) { setParameter (processor.apvts, id, value); }
 
     /** Chooses a tempo-synchronised note value: kind "nrm", "trip" or "dot", index 0 (bar) .. 4 (1/16). */
     void setSync (const char* kind, int index)

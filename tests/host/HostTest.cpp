@@ -42,6 +42,31 @@ void runOneBlock (juce::AudioPluginInstance& instance)
     instance.processBlock (buffer, midi);
 }
 
+using Expected = std::vector<std::pair<juce::String, float>>;
+
+/** After a restore: the plug-in tells the host what it restored on its own message thread, a little later,
+    and JUCE's LV2 host hears of it with the next block (its VST3 host reads every value back during the
+    restore itself). Blocks run until the host reads what is expected, for a few seconds at most. */
+void waitUntilHeard (juce::AudioPluginInstance& instance, const Expected& expected)
+{
+    const auto heard = [&]
+    {
+        for (const auto& [name, value] : expected)
+            if (auto* param = findParameter (instance, name); param == nullptr || std::abs (param->getValue() - value) > 1.0e-4f)
+                return false;
+
+        return true;
+    };
+
+    runOneBlock (instance);
+
+    for (int i = 0; i < 300 && ! heard(); ++i)
+    {
+        juce::Thread::sleep (10);
+        runOneBlock (instance);
+    }
+}
+
 std::string formatName (const testing::TestParamInfo<Format>& info)
 {
     return tavrel::hosting::nameOf (info.param).toStdString();
@@ -179,7 +204,7 @@ TEST_P (HostedPlugin, StateSurvivesASaveAndRestore)
     ASSERT_NE (restored, nullptr);
     restored->prepareToPlay (testSampleRate, testBlockSize);
     restored->setStateInformation (state.getData(), (int) state.getSize());
-    runOneBlock (*restored);
+    waitUntilHeard (*restored, { expected.begin(), expected.end() });
 
     for (const auto& [name, value] : expected)
     {
@@ -221,12 +246,12 @@ juce::MemoryBlock saveStateOf (juce::AudioPluginInstance& instance)
 TEST_P (HostedPlugin, SwitchingSlotsFromTheHostLosesNoSound)
 {
     // What a project reload brings back of a saved state, as the host reads it.
-    const auto reloaded = [this] (const juce::MemoryBlock& state)
+    const auto reloaded = [this] (const juce::MemoryBlock& state, const Expected& expected)
     {
         auto instance = createInstance();
         instance->prepareToPlay (testSampleRate, testBlockSize);
         instance->setStateInformation (state.getData(), (int) state.getSize());
-        runOneBlock (*instance);
+        waitUntilHeard (*instance, expected);
         return instance;
     };
 
@@ -241,13 +266,13 @@ TEST_P (HostedPlugin, SwitchingSlotsFromTheHostLosesNoSound)
     runOneBlock (*instance);
     findParameter (*instance, "A")->setValueNotifyingHost (1.0f);
 
-    auto second = reloaded (saveStateOf (*instance));
+    auto second = reloaded (saveStateOf (*instance), { { "Feedback", 0.9f } });
     ASSERT_NE (second, nullptr);
     EXPECT_NEAR (findParameter (*second, "Feedback")->getValue(), 0.9f, 1.0e-4f);
 
     // Slot B still holds its own sound (the default), not A's.
     findParameter (*second, "B")->setValueNotifyingHost (1.0f);
-    auto third = reloaded (saveStateOf (*second));
+    auto third = reloaded (saveStateOf (*second), { { "Feedback", 0.5f }, { "B", 1.0f }, { "A", 0.0f } });
     ASSERT_NE (third, nullptr);
     EXPECT_NEAR (findParameter (*third, "Feedback")->getValue(), 0.5f, 1.0e-4f);
     EXPECT_NEAR (findParameter (*third, "B")->getValue(), 1.0f, 1.0e-4f);
@@ -295,7 +320,7 @@ TEST_P (HostedPlugin, AfterAnAutomatedSwitchTheHostReadsWhatThePluginHolds)
     ASSERT_NE (reloaded, nullptr);
     reloaded->prepareToPlay (testSampleRate, testBlockSize);
     reloaded->setStateInformation (state.getData(), (int) state.getSize());
-    runOneBlock (*reloaded);
+    waitUntilHeard (*reloaded, { { "A", 1.0f }, { "B", 0.0f }, { "Feedback", 0.9f } });
     EXPECT_EQ (findParameter (*reloaded, "A")->getValue(), 1.0f);
     EXPECT_EQ (findParameter (*reloaded, "B")->getValue(), 0.0f);
     EXPECT_NEAR (findParameter (*reloaded, "Feedback")->getValue(), 0.9f, 1.0e-4f);
@@ -321,7 +346,10 @@ TEST_P (HostedPlugin, RestoredSwitchesReadBackExactlyAsStored)
     runOneBlock (*target);
 
     target->setStateInformation (state.getData(), (int) state.getSize());
-    runOneBlock (*target);
+    Expected on;
+    for (const auto* name : switches)
+        on.emplace_back (name, 1.0f);
+    waitUntilHeard (*target, on);
 
     for (const auto* name : switches)
         EXPECT_NEAR (findParameter (*target, name)->getValue(), 1.0f, 1.0e-4f) << name;
@@ -501,6 +529,86 @@ TEST_P (HostedPlugin, RandomisedSaveAndRestoreWithItsEditorOpenReadsBackWhatWasS
 
     window.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+}
+
+TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitchedTo)
+{
+    // Automation that holds its value writes it again before every block; JUCE's wrappers pass a write on
+    // only when it differs from what the parameter holds. Held across a switch, the value written is the
+    // one the slot left had, and it belongs to the slot switched to from the first block after the switch.
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (testSampleRate, testBlockSize);
+
+    auto& a = *findParameter (*instance, "A");
+    auto& b = *findParameter (*instance, "B");
+    auto& dry = *findParameter (*instance, "Dry");
+    auto& wet = *findParameter (*instance, "Wet");
+
+    // A constant input, so that with no echoes a block's last sample is the input times Dry.
+    juce::AudioBuffer<float> buffer (2, testBlockSize);
+    juce::MidiBuffer midi;
+    const auto played = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, testBlockSize);
+        instance->processBlock (buffer, midi);
+        return buffer.getSample (0, testBlockSize - 1) / 0.5f;
+    };
+
+    // Both slots without echoes; A with Dry 0.8, B with its default 1.0.
+    wet.setValueNotifyingHost (0.0f);
+    b.setValueNotifyingHost (1.0f);
+    settleSwitch (*instance, a);
+    wet.setValueNotifyingHost (0.0f);
+    a.setValueNotifyingHost (1.0f);
+    settleSwitch (*instance, b);
+    dry.setValueNotifyingHost (0.8f);
+    played();
+
+    const auto holdAcrossSwitch = [&] (juce::AudioProcessorParameter& chosen, float held)
+    {
+        chosen.setValueNotifyingHost (1.0f);
+        played();
+
+        for (int block = 3; block <= 40; ++block)
+        {
+            dry.setValueNotifyingHost (held);
+            const auto level = played();
+            if (block > 3)
+                ASSERT_NEAR (level, held, 1.0e-3f) << "block " << block;
+        }
+    };
+
+    const auto reloaded = [&] (const Expected& expected)
+    {
+        const auto state = saveStateOf (*instance);
+        auto other = createInstance();
+        other->prepareToPlay (testSampleRate, testBlockSize);
+        other->setStateInformation (state.getData(), (int) state.getSize());
+        waitUntilHeard (*other, expected);
+        return other;
+    };
+
+    // To B, holding A's Dry: B plays and keeps 0.8.
+    holdAcrossSwitch (b, 0.8f);
+    if (auto other = reloaded ({ { "B", 1.0f }, { "Dry", 0.8f } }))
+    {
+        EXPECT_EQ (findParameter (*other, "B")->getValue(), 1.0f);
+        EXPECT_NEAR (findParameter (*other, "Dry")->getValue(), 0.8f, 1.0e-4f);
+    }
+
+    // B's Dry moved to 0.6, then back to A holding it: A plays and keeps 0.6. In between, the host's
+    // message loop runs, as it does between a user's actions.
+    settleSwitch (*instance, a);
+    dry.setValueNotifyingHost (0.6f);
+    played();
+    holdAcrossSwitch (a, 0.6f);
+    if (auto other = reloaded ({ { "A", 1.0f }, { "Dry", 0.6f } }))
+    {
+        EXPECT_EQ (findParameter (*other, "A")->getValue(), 1.0f);
+        EXPECT_NEAR (findParameter (*other, "Dry")->getValue(), 0.6f, 1.0e-4f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);

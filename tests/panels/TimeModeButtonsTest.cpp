@@ -254,3 +254,48 @@ TEST_F (TimeModeButtonsTest, DestroyedGroupNoLongerFollowsTheParameters)
     clickButton (buttons[3]);
     EXPECT_EQ (parameters(), "1010");
 }
+
+TEST_F (TimeModeButtonsTest, OpeningOffTheMessageThreadRightAfterASwitchKeepsTheSlotsMode)
+{
+    // The host switches to slot B, whose delay time is a note value ("nrm"), and builds the editor on a
+    // thread of its own before the message loop has run: the buttons show B's mode and the engine keeps
+    // playing B's delay time.
+    TestPlayHead playHead;
+    playHead.info.setBpm (120.0);
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    const auto played = [&]
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        const auto& live = processor.liveParams;
+        return std::make_tuple (live.ms, live.nrm, live.trip, live.dot, live.syncIndex);
+    };
+
+    // Slot B: "nrm" with a quarter note; slot A: milliseconds.
+    setParameter (processor.apvts, "b", 1.0f);
+    processor.tellChanges();
+    setModes ({ 0, 1, 0, 0 });
+    setParameter (processor.apvts, "timeNrm", 2.0f);
+    setParameter (processor.apvts, "timeDot", 3.0f);
+    setParameter (processor.apvts, "a", 1.0f);
+    processor.tellChanges();
+    pumpMessages();
+    ASSERT_EQ (parameters(), "1000");
+
+    std::thread ([this] { setParameter (processor.apvts, "b", 1.0f); }).join();
+    const auto before = played();
+    EXPECT_EQ (before, std::make_tuple (false, true, false, false, 2));
+
+    std::thread ([this] { build(); }).join();
+    pumpMessages();
+
+    EXPECT_EQ (lit(), "0100");
+    EXPECT_EQ (parameters(), "0100");
+    EXPECT_EQ (played(), before);
+
+    group.reset();
+    processor.setPlayHead (nullptr);
+}

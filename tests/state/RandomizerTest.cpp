@@ -17,8 +17,8 @@ TEST (Randomizer, ValuesStayInRangeAndOthersAreUntouched)
     setParameter (p.apvts, "dry", 0.3f);
     setParameter (p.apvts, "wet", 0.7f);
     setParameter (p.apvts, "bypassAll", 1.0f);
-    p.presetParamsB = distinctRecord (2);
     const auto slotA = p.presetParamsA;
+    const auto slotB = p.presetParamsB;
     p.lockDryWet = true;
 
     const auto normalisedCut = [] (float hz) { return std::log (hz / 20.0f) / std::log (1000.0f); };
@@ -77,7 +77,7 @@ TEST (Randomizer, ValuesStayInRangeAndOthersAreUntouched)
         EXPECT_EQ (live (p, "bypassAll"), 1.0f);
         EXPECT_FALSE (p.isAActive);
         EXPECT_TRUE (recordsIdentical (p.presetParamsA, slotA));
-        EXPECT_TRUE (recordsIdentical (p.presetParamsB, distinctRecord (2)));
+        EXPECT_TRUE (recordsIdentical (p.presetParamsB, slotB));
     }
 }
 

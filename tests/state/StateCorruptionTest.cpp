@@ -14,7 +14,7 @@ void expectSane (OstinelAudioProcessor& p)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
         ASSERT_NE (ranged, nullptr);
-        const auto v = p.apvts.getRawParameterValue (ranged->paramID)->load();
+        const auto v = ranged->convertFrom0to1 (ranged->getValue());
         const auto& range = ranged->getNormalisableRange();
         EXPECT_TRUE (std::isfinite (v)) << ranged->paramID;
         EXPECT_GE (v, range.start) << ranged->paramID;

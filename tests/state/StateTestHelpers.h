@@ -137,12 +137,23 @@ inline void setLive (OstinelAudioProcessor& p, const Record& r)
         setParameter (p.apvts, f.id, fieldValue (r, f));
 }
 
-/** Changes "a" or "b" as a host does, then carries out the switch it asks for, as the message thread
-    does next. */
+/** Writes a parameter as JUCE's VST3 and LV2 wrappers pass a host's write on: a value equal to the one
+    the parameter holds is dropped. */
+inline void hostWrite (OstinelAudioProcessor& p, const char* id, float plainValue)
+{
+    auto* param = p.apvts.getParameter (id);
+    const auto normalised = param->convertTo0to1 (plainValue);
+
+    if (param->getValue() != normalised)
+        param->setValueNotifyingHost (normalised);
+}
+
+/** Changes "a" or "b" as a host does, then lets the message thread tell the host and the editor what
+    changed, as it does next. */
 inline void setSwitch (OstinelAudioProcessor& p, const char* id, float value)
 {
     setParameter (p.apvts, id, value);
-    p.applyPendingSlotSwitch();
+    p.tellChanges();
 }
 
 /** Leaves a record waiting in slot B while A stays live with its own sound, the way a user gets there:
@@ -207,7 +218,7 @@ struct Snapshot
         Snapshot s;
         for (auto* param : p.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-                s.parameters.push_back (p.apvts.getRawParameterValue (ranged->paramID)->load());
+                s.parameters.push_back (ranged->convertFrom0to1 (ranged->getValue()));
         s.slotA = p.presetParamsA;
         s.slotB = p.presetParamsB;
         s.aActive = p.isAActive;

@@ -87,7 +87,7 @@ TEST (SplitTestingAllocation, AutomatedSwitchAllocatesNothing)
         EXPECT_EQ (allocationsDuring ([&] { buffer.clear(); p.processBlock (buffer, midi); }), 0);
         EXPECT_FLOAT_EQ (p.liveParams.feedback, distinctRecord (*id == 'b' ? 1 : 0).feedback);
 
-        p.applyPendingSlotSwitch();
+        p.tellChanges();
         EXPECT_EQ (p.isAActive.load(), *id == 'a');
         expectLiveEquals (p, distinctRecord (*id == 'b' ? 1 : 0), "live");
     }

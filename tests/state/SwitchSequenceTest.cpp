@@ -61,7 +61,7 @@ struct Model
 
 struct Step
 {
-    enum Kind { write, carryOut, block, save };
+    enum Kind { write, carryOut, block, save, prepare };
 
     Kind kind;
     const char* id = nullptr;
@@ -75,6 +75,7 @@ Step carryOut() { return { Step::carryOut }; }
 Step block() { return { Step::block }; }
 Step save() { return { Step::save }; }
 Step saveOff() { return { Step::save, nullptr, 0.0f, true }; }
+Step prepare() { return { Step::prepare }; }
 
 struct Sequence
 {
@@ -155,6 +156,10 @@ struct Rig
 
         p.setPlayHead (&playHead);
         p.prepareToPlay (48000.0, 64);
+
+        // Blocks run between setting the slots up and what follows, as they would in a host.
+        for (int i = 0; i < 2; ++i)
+            run (block());
     }
 
     ~Rig() { p.setPlayHead (nullptr); }
@@ -164,12 +169,16 @@ struct Rig
         switch (step.kind)
         {
             case Step::write:
-                runOn (step.onAnotherThread, [this, &step] { setParameter (p.apvts, step.id, step.value); });
+                runOn (step.onAnotherThread, [this, &step] { hostWrite (p, step.id, step.value); });
                 model.set (step.id, step.value);
                 break;
 
+            case Step::prepare:
+                p.prepareToPlay (48000.0, 64);
+                break;
+
             case Step::carryOut:
-                p.applyPendingSlotSwitch();
+                p.tellChanges();
                 expectHolds (p, model);
                 break;
 
@@ -213,6 +222,18 @@ struct Rig
 
 TEST (SplitTestingSequences, EveryOutcomeIsThatOfSwitchingAtTheRequest)
 {
+    // Automation holding a value across a switch: the value the slot left had, written again block after
+    // block, belongs to the slot switched to. Offline, with no message loop, both ways.
+    const auto holding = [] (std::vector<Step> steps, const char* id, float value)
+    {
+        for (int i = 3; i <= 40; ++i)
+            steps.insert (steps.end(), { writeOff (id, value), block() });
+        steps.push_back (saveOff());
+        return steps;
+    };
+    const auto soundA = distinctRecord (0);
+    const auto soundB = distinctRecord (1);
+
     std::vector<Step> lv2Restore { writeOff ("a", 0.0f), writeOff ("b", 1.0f) };
     for (const auto& f : recordFields())
         lv2Restore.push_back (writeOff (f.id, fieldValue (distinctRecord (2), f)));
@@ -224,6 +245,16 @@ TEST (SplitTestingSequences, EveryOutcomeIsThatOfSwitchingAtTheRequest)
     automatedAfterSwitch.insert (automatedAfterSwitch.end(), { saveOff(), carryOut(), block() });
 
     const Sequence sequences[] = {
+        { "to B, then automation holding A's Dry, no message loop",
+          holding ({ block(), writeOff ("b", 1.0f) }, "dry", soundA.dry) },
+
+        { "back to A, then automation holding B's Dry, no message loop",
+          holding ({ writeOff ("b", 1.0f), block(), carryOut(), block(), block(), writeOff ("a", 1.0f) }, "dry", soundB.dry) },
+
+        { "Mode 4, A off, B on, then the same three again after preparing",
+          { writeOff ("mode", 4.0f), writeOff ("a", 0.0f), writeOff ("b", 1.0f), prepare(), writeOff ("mode", 4.0f),
+            writeOff ("a", 0.0f), writeOff ("b", 1.0f), block(), saveOff() } },
+
         { "writes after the request are heard at once and stay in the slot switched to",
           { write ("b", 1.0f), write ("dry", 0.2f), block(), save(), block(), carryOut(), block() } },
 

@@ -108,7 +108,7 @@ TEST (SplitTestingThreads, TwoThreadsSwitchingAtOnceBothFinishWithOneLiveSlot)
     juce::String firstFault;
     while (running > 0)
     {
-        p.applyPendingSlotSwitch();
+        p.tellChanges();
 
         if (firstFault.isEmpty())
             firstFault = slots.fault (saveState (p));
@@ -116,7 +116,7 @@ TEST (SplitTestingThreads, TwoThreadsSwitchingAtOnceBothFinishWithOneLiveSlot)
 
     automation.join();
     clicks.join();
-    p.applyPendingSlotSwitch();
+    p.tellChanges();
 
     EXPECT_TRUE (firstFault.isEmpty()) << firstFault;
     EXPECT_EQ (slots.fault (p), juce::String());
@@ -124,7 +124,7 @@ TEST (SplitTestingThreads, TwoThreadsSwitchingAtOnceBothFinishWithOneLiveSlot)
     // Each slot still switches to its own sound.
     const bool aLive = p.isAActive;
     setParameter (p.apvts, aLive ? "b" : "a", 1.0f);
-    p.applyPendingSlotSwitch();
+    p.tellChanges();
     EXPECT_EQ (p.isAActive.load(), ! aLive);
     EXPECT_EQ (slots.fault (p), juce::String());
 }
@@ -153,7 +153,7 @@ TEST (SplitTestingThreads, AHostSavingInsideEveryNotificationGetsOneWholePair)
     p.addListener (&host);
 
     setParameter (p.apvts, "b", 1.0f);
-    p.applyPendingSlotSwitch();
+    p.tellChanges();
     p.removeListener (&host);
 
     EXPECT_FALSE (p.isAActive);
@@ -195,23 +195,23 @@ TEST (SplitTestingThreads, ARestoreWhileSwitchesRunLosesNeitherSlot)
     juce::String firstFault;
     for (int i = 0; i < 400 && firstFault.isEmpty(); ++i)
     {
-        p.applyPendingSlotSwitch();
+        p.tellChanges();
         firstFault = slots.fault (saveState (p));
     }
 
     restores.join();
     done = true;
     automation.join();
-    p.applyPendingSlotSwitch();
+    p.tellChanges();
 
     EXPECT_TRUE (firstFault.isEmpty()) << firstFault;
     EXPECT_EQ (slots.fault (p), juce::String());
 }
 
-TEST (SplitTestingThreads, OnlyTheMessageThreadCarriesASwitchOut)
+TEST (SplitTestingThreads, OnlyTheMessageThreadTellsTheHost)
 {
-    // A host's own thread (which may build the editor, or save) leaves the switch to the message thread:
-    // changes told there reach every wrapper's host.
+    // The switch is made at the host's write; a host's own thread (which may build the editor, or save)
+    // tells nothing: changes told on the message thread reach every wrapper's host.
     struct CountingHost : juce::AudioProcessorListener
     {
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
@@ -222,37 +222,36 @@ TEST (SplitTestingThreads, OnlyTheMessageThreadCarriesASwitchOut)
     OstinelAudioProcessor p;
     const TwoSlots slots (p);
     setParameter (p.apvts, "b", 1.0f);
+    EXPECT_FALSE (p.isAActive);
+    EXPECT_EQ (slots.fault (p), juce::String());
 
     CountingHost host;
     p.addListener (&host);
     juce::MemoryBlock saved;
     std::thread ([&p, &saved]
     {
-        p.applyPendingSlotSwitch();
+        p.tellChanges();
         saved = saveState (p);
     }).join();
 
     EXPECT_EQ (host.changes.load(), 0);
-    EXPECT_TRUE (p.isAActive);
-    EXPECT_FLOAT_EQ (live (p, "feedback"), slots.soundA.feedback);
 
-    // The save off the message thread holds the switch as asked for.
+    // The save off the message thread holds the switch as made.
     EXPECT_EQ (slots.fault (saved), juce::String());
     OstinelAudioProcessor reloaded;
     restoreState (reloaded, saved);
     EXPECT_FALSE (reloaded.isAActive);
 
-    p.applyPendingSlotSwitch();
+    p.tellChanges();
     p.removeListener (&host);
     EXPECT_GT (host.changes.load(), 0);
-    EXPECT_FALSE (p.isAActive);
     EXPECT_EQ (slots.fault (p), juce::String());
 }
 
-TEST (SplitTestingThreads, ASwitchNotYetCarriedOutIsHeardAndSaved)
+TEST (SplitTestingThreads, ASwitchIsHeardAndSavedBeforeAnyoneIsTold)
 {
     // An offline render, or a host whose message loop is not running: "b" is automated on the rendering
-    // thread and nothing carries the switch out yet.
+    // thread and nothing tells the host yet.
     OstinelAudioProcessor p;
     const TwoSlots slots (p);
     TestPlayHead playHead;
@@ -270,8 +269,8 @@ TEST (SplitTestingThreads, ASwitchNotYetCarriedOutIsHeardAndSaved)
     render();
     EXPECT_FLOAT_EQ (p.liveParams.feedback, slots.soundA.feedback);
 
-    setParameter (p.apvts, "b", 1.0f);
-    ASSERT_TRUE (p.isAActive);
+    std::thread ([&p] { setParameter (p.apvts, "b", 1.0f); }).join();
+    EXPECT_FALSE (p.isAActive);
 
     // The very next block plays slot B's sound, every value of it.
     render();
@@ -287,8 +286,8 @@ TEST (SplitTestingThreads, ASwitchNotYetCarriedOutIsHeardAndSaved)
     EXPECT_FALSE (reloaded.isAActive);
     EXPECT_EQ (slots.fault (reloaded), juce::String());
 
-    // Once carried out, the parameters agree with what has been playing.
-    p.applyPendingSlotSwitch();
+    // Once told, nothing changes in what has been playing.
+    p.tellChanges();
     EXPECT_FALSE (p.isAActive);
     EXPECT_EQ (slots.fault (p), juce::String());
     render();

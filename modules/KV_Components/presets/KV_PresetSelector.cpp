@@ -95,6 +95,8 @@ void PresetSelector::resized()
 
 void PresetSelector::loadParamsFromXML (const juce::XmlElement& preset)
 {
+    ParameterValues values;
+
     for (const auto& id : paramIds)
     {
         if (std::find (lockedParams.begin(), lockedParams.end(), id) != lockedParams.end())
@@ -107,13 +109,26 @@ void PresetSelector::loadParamsFromXML (const juce::XmlElement& preset)
 
         const auto defaultValue = param->convertFrom0to1 (param->getDefaultValue());
         const auto value = PresetFiles::readStoredValue (preset, attributePrefix + id, defaultValue);
-        const auto normalised = param->convertTo0to1 (value);
+        values.emplace_back (param, param->convertTo0to1 (value));
+    }
 
+    writeParameters (values);
+    updatePresetName (false, false);
+}
+
+void PresetSelector::writeParameters (const ParameterValues& values)
+{
+    if (parameterWriter != nullptr)
+    {
+        parameterWriter (values);
+        return;
+    }
+
+    for (const auto& [param, normalised] : values)
+    {
         param->setValue (normalised);
         param->sendValueChangedMessageToListeners (normalised);
     }
-
-    updatePresetName (false, false);
 }
 
 void PresetSelector::timerCallback()
@@ -137,10 +152,12 @@ bool PresetSelector::differsFromLastLoadedPreset() const
     for (const auto& id : paramIds)
     {
         auto* param = valueTreeState.getParameter (id);
-        auto* current = valueTreeState.getRawParameterValue (id);
 
-        if (param == nullptr || current == nullptr)
+        if (param == nullptr)
             continue;
+
+        // What the parameter plays now, also when it was set without telling anyone yet.
+        const auto current = param->convertFrom0to1 (param->getValue());
 
         const auto defaultValue = param->convertFrom0to1 (param->getDefaultValue());
         const auto stored = PresetFiles::readStoredValue (lastLoadedPreset, attributePrefix + id, defaultValue);
@@ -149,7 +166,7 @@ bool PresetSelector::differsFromLastLoadedPreset() const
         // does not mark a freshly loaded preset as changed
         const auto loadable = param->convertFrom0to1 (param->convertTo0to1 (stored));
 
-        if (std::abs (current->load() - loadable) > 0.001f)
+        if (std::abs (current - loadable) > 0.001f)
             return true;
     }
 
@@ -414,15 +431,13 @@ bool PresetSelector::applyChoice (int id, int direction)
 void PresetSelector::resetToDefaults()
 {
     // the locked parameters too: "-init-" is a full reset
+    ParameterValues values;
+
     for (const auto& id : paramIds)
-    {
         if (auto* param = valueTreeState.getParameter (id))
-        {
-            const auto value = param->getDefaultValue();
-            param->setValue (value);
-            param->sendValueChangedMessageToListeners (value);
-        }
-    }
+            values.emplace_back (param, param->getDefaultValue());
+
+    writeParameters (values);
 
     lastLoadedPreset.removeAllAttributes();
 }
@@ -529,8 +544,8 @@ bool PresetSelector::savePresetToFile (const juce::File& file)
     juce::XmlElement preset ("xmlToSave");
 
     for (const auto& id : paramIds)
-        if (auto* value = valueTreeState.getRawParameterValue (id))
-            preset.setAttribute (attributePrefix + id, (double) value->load());
+        if (auto* param = valueTreeState.getParameter (id))
+            preset.setAttribute (attributePrefix + id, (double) param->convertFrom0to1 (param->getValue()));
 
     preset.setAttribute ("preset_name", file.getFileNameWithoutExtension());
     preset.setAttribute ("plugin_version", pluginVersion);

@@ -69,6 +69,14 @@ public:
     /** Replaces how failures and questions reach the user (alert windows by default). */
     void setPrompts (std::unique_ptr<PresetPrompts> newPrompts);
 
+    /** How a preset's values reach the parameters: (parameter, value from 0 to 1) for each. */
+    using ParameterValues = std::vector<std::pair<juce::RangedAudioParameter*, float>>;
+    using ParameterWriter = std::function<void (const ParameterValues&)>;
+
+    /** Replaces how a loaded preset (or "-init-") reaches the parameters. By default each parameter is set
+        and its listeners and the host are told, one after the other; an owner may set them all at once. */
+    void setParameterWriter (ParameterWriter writer)    { parameterWriter = std::move (writer); }
+
     /** The lock with which the owner guards the lent name, path and number against its other threads
         (the host's state calls); the browser holds it only while it reads or changes them, never while
         it sets parameters (which notifies the host). nullptr for none. */
@@ -142,6 +150,7 @@ private:
     bool handlingChoice = false;
     bool saveDialogOpen = false;
     const juce::CriticalSection* stateLock = nullptr;
+    ParameterWriter parameterWriter;
 
     struct ScopedStateLock
     {
@@ -169,6 +178,7 @@ private:
     int getNumberOfMenuItems() const noexcept;
     static juce::String describeFailures (const juce::StringArray& failures);
     bool differsFromLastLoadedPreset() const;
+    void writeParameters (const ParameterValues& values);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSelector)
 };

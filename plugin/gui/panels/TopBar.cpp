@@ -47,6 +47,9 @@ TopBar::TopBar (OstinelAudioProcessor& p)
     {
         // The host's state calls write the slot's preset name, number and path on another thread.
         selector->setStateLock (&processor.presetLock);
+
+        // A preset goes in as a whole, like a switch or a restore: no block, save or switch sees half of it.
+        selector->setParameterWriter ([&p = processor] (const auto& values) { p.setParameterValues (values); });
         selector->saveButton.setComponentID ("Save");
         selector->presetBox.setComponentID ("Presets");
         selector->presetBox.setLookAndFeel (&comboLook);
@@ -218,12 +221,12 @@ TopBar::SplitTestingAttachmetns::SplitTestingAttachmetns (OstinelAudioProcessor&
 
 void TopBar::SplitTestingAttachmetns::handleClick (juce::ToggleButton& button, juce::ParameterAttachment& attachment)
 {
-    // The button has already flipped itself: only switching a side on means anything. The processor then
-    // carries the switch out at once, outside the parameter's own notification.
+    // The button has already flipped itself: only switching a side on means anything. The processor
+    // switches inside the parameter's notification and tells the host and the editor here, outside it.
     if (button.getToggleState())
     {
         attachment.setValueAsCompleteGesture (1.0f);
-        processor.applyPendingSlotSwitch();
+        processor.tellChanges();
     }
 
     changeCallback (true, &button == aButton);
@@ -231,9 +234,8 @@ void TopBar::SplitTestingAttachmetns::handleClick (juce::ToggleButton& button, j
 
 void TopBar::SplitTestingAttachmetns::changeCallback (bool, bool)
 {
-    // The lit button is the live slot's. "a" and "b" say the same once the processor has carried out the
-    // switch they asked for; it also switches the other side off, so nothing is set from here (this runs
-    // inside the parameter's notification).
+    // The lit button is the live slot's. The processor switches the other side off as it switches, so
+    // nothing is set from here (this runs inside the parameter's notification).
     const bool aLive = processor.isAActive;
     aButton->setToggleState (aLive, juce::dontSendNotification);
     bButton->setToggleState (! aLive, juce::dontSendNotification);

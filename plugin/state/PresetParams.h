@@ -1,6 +1,14 @@
 #pragma once
 
-#include "../PluginProcessor.h"
+/** One split-testing slot: the 31 sound parameters, in parameter order, in their own units (Hz for the cut
+    frequencies, -1 to 1 for the spread, the index for the whole-number parameters). */
+struct PresetParams
+{
+    float tape, diffAmt, diffSize, duck, duckAttack, duckRelease, feedback, modAmt, modRate, timeMs,
+          dry, wet, distortion, lowCut, highCut, spread, echoOffset;
+    int timeNrm, timeTrip, timeDot, mode, distFunction, diffQuality;
+    bool fdbFil, postDist, ms, nrm, trip, dot, pipo, mono;
+};
 
 namespace SoundFields
 {
@@ -56,19 +64,12 @@ inline void fromFloat (float& field, float v) noexcept { field = v; }
 inline void fromFloat (int& field, float v) noexcept { field = (int) v; }
 inline void fromFloat (bool& field, float v) noexcept { field = (v != 0.0f); }
 
-/** Fills the first 31 values (the sound parameters' plain values, in parameter order) from a record. */
-template <typename Values>
-void recordToValues (const OstinelAudioProcessor::PresetParams& record, Values& values)
+/** The record of the parameter defaults. */
+inline PresetParams defaults() noexcept
 {
-    size_t i = 0;
-    forEach ([&values, &i] (const char*, const auto& field) { values[i++] = toFloat (field); }, record);
-}
-
-/** Fills a record from the first 31 values. */
-template <typename Values>
-void valuesToRecord (const Values& values, OstinelAudioProcessor::PresetParams& record)
-{
-    size_t i = 0;
-    forEach ([&values, &i] (const char*, auto& field) { fromFloat (field, values[i++]); }, record);
+    return { 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f,
+             1.0f, 1.0f, 0.0f, 20.0f, 20000.0f, 0.0f, 0.0f,
+             0, 0, 0, 1, 1, 8,
+             false, false, true, false, false, false, false, false };
 }
 } // namespace SoundFields

@@ -1,0 +1,246 @@
+// A change of many parameters at once is stored first and told afterwards, on the message thread: never
+// inside another notification, never by a processor that is going away, and the blocks played meanwhile
+// play what was stored.
+#include "PausingListener.h"
+#include "StateTestHelpers.h"
+
+#include <thread>
+
+namespace
+{
+using namespace tavrel::test;
+using namespace tavrel::test::state;
+
+/** A host that saves its project inside every notification it gets on the message thread, and counts the
+    changes it is told while it is still inside one of them. */
+struct SavingHost : juce::AudioProcessorListener
+{
+    explicit SavingHost (OstinelAudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~SavingHost() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        if (inside)
+        {
+            ++toldInside;
+            return;
+        }
+
+        inside = true;
+        saves.push_back (saveState (processor));
+        inside = false;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    OstinelAudioProcessor& processor;
+    std::vector<juce::MemoryBlock> saves;
+    int toldInside = 0;
+    bool inside = false;
+};
+
+struct Slots
+{
+    explicit Slots (OstinelAudioProcessor& p)
+    {
+        setLive (p, soundA);
+        setWaitingB (p, soundB);
+    }
+
+    Record soundA = distinctRecord (0);
+    Record soundB = distinctRecord (1);
+};
+
+TEST (Telling, AHostSavingInsideItsNotificationIsToldNothingInsideIt)
+{
+    OstinelAudioProcessor p;
+    const Slots slots (p);
+    SavingHost host (p);
+    HostView view (p);
+
+    // The host sets B on the message thread and saves inside its own notification of it.
+    hostWrite (p, "b", 1.0f);
+
+    EXPECT_EQ (host.toldInside, 0);
+    ASSERT_EQ (host.saves.size(), (size_t) 1);
+
+    // That save holds the switch as made.
+    OstinelAudioProcessor reloaded;
+    restoreState (reloaded, host.saves.front());
+    EXPECT_FALSE (reloaded.isAActive);
+    expectLiveEquals (reloaded, slots.soundB, "restored from the save made inside");
+
+    // The host is told afterwards, outside any notification.
+    p.tellChanges();
+    EXPECT_EQ (host.toldInside, 0);
+    EXPECT_GT (host.saves.size(), (size_t) 1);
+    EXPECT_EQ (view.valueOf ("a"), 0.0f);
+    EXPECT_NEAR (view.valueOf ("feedback"), slots.soundB.feedback, 1.0e-6f);
+}
+
+TEST (Telling, BlocksPlayedWhileTheHostIsToldPlayWhatWasStored)
+{
+    // The message thread stops inside its telling (a host saving inside every notification, a slow
+    // listener, preemption) while the audio thread plays blocks.
+    const auto soundC = distinctRecord (2);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (OstinelAudioProcessor&)> onMessageThread; // tells, and stops inside
+        std::function<void (OstinelAudioProcessor&)> onAudioThread;   // before the blocks
+        std::function<bool (const LiveParams&)> playsTheChange;
+    };
+
+    const Case cases[] {
+        { "the audio thread's own switch back to A while a switch to B is told",
+          [] (auto& p)
+          {
+              hostWrite (p, "b", 1.0f);
+              p.tellChanges();
+          },
+          [] (auto& p) { hostWrite (p, "a", 1.0f); },
+          [] (const LiveParams& played) { return played.feedback == distinctRecord (0).feedback; } },
+
+        { "a restore told on the message thread",
+          [soundC] (auto& p)
+          {
+              OstinelAudioProcessor other;
+              setLive (other, soundC);
+              restoreState (p, saveState (other));
+              p.tellChanges();
+          },
+          [] (auto&) {},
+          [soundC] (const LiveParams& played) { return played.feedback == soundC.feedback; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OstinelAudioProcessor p;
+        const Slots slots (p);
+        TestPlayHead playHead;
+        p.setPlayHead (&playHead);
+        p.prepareToPlay (48000.0, 64);
+
+        SavingHost host (p);
+        PausingListener pause (*p.apvts.getParameter ("feedback"));
+        pause.arm();
+
+        int stale = 0;
+        std::thread audio ([&]
+        {
+            if (! pause.waitUntilPaused())
+                return;
+
+            c.onAudioThread (p);
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+
+            for (int i = 0; i < 8; ++i)
+            {
+                buffer.clear();
+                p.processBlock (buffer, midi);
+                stale += c.playsTheChange (p.liveParams) ? 0 : 1;
+            }
+
+            pause.resume();
+        });
+
+        c.onMessageThread (p);
+        audio.join();
+
+        EXPECT_LE (stale, 1);
+        p.setPlayHead (nullptr);
+    }
+}
+
+/** Stops the first notification it hears on the message thread until resumed, then stops listening. */
+struct StopOnce : juce::AudioProcessorParameter::Listener
+{
+    explicit StopOnce (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
+
+    void parameterValueChanged (int, float) override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        std::unique_lock<std::mutex> lock (mutex);
+        stopped = true;
+        changed.notify_all();
+        changed.wait (lock, [this] { return resumed; });
+        param.removeListener (this);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    void waitUntilStopped()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait (lock, [this] { return stopped; });
+    }
+
+    void resume()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        resumed = true;
+        changed.notify_all();
+    }
+
+    juce::AudioProcessorParameter& param;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false, resumed = false;
+};
+
+TEST (Telling, DestroyedOffTheMessageThreadWhileItTells)
+{
+    // Some wrappers delete the processor on the host's own thread. The processor's own telling runs on
+    // the message thread meanwhile, stopped inside a notification.
+    auto p = std::make_unique<OstinelAudioProcessor>();
+    const Slots slots (*p);
+
+    // Everything waits to be told: a restore and a switch made on the host's thread, and "Bypass All"
+    // left at a value no one has heard of.
+    std::thread ([&p]
+    {
+        restoreState (*p, saveState (*p));
+        hostWrite (*p, "b", 1.0f);
+        p->apvts.getParameter ("bypassAll")->setValue (1.0f);
+    }).join();
+
+    // Stopped in the last parameter told, which the destructor need not wait for to let go of.
+    StopOnce stop (*p->apvts.getParameter ("bypassAll"));
+    std::atomic<bool> destroyed { false }, resumed { false }, destroyedBeforeResumed { false };
+
+    std::thread destroyer ([&]
+    {
+        stop.waitUntilStopped();
+        p.reset();
+        destroyedBeforeResumed = ! resumed;
+        destroyed = true;
+    });
+
+    // Gives the destroyer time to be well inside the destructor before the telling goes on.
+    std::thread releaser ([&]
+    {
+        stop.waitUntilStopped();
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        resumed = true;
+        stop.resume();
+    });
+
+    while (! destroyed)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    destroyer.join();
+    releaser.join();
+
+    // The processor outlived its telling; AddressSanitizer and ThreadSanitizer watch what the telling
+    // touched after it went on.
+    EXPECT_FALSE (destroyedBeforeResumed.load());
+}
+} // namespace
