@@ -20,7 +20,12 @@ OstinelAudioProcessor::OstinelAudioProcessor()
     apvts.addParameterListener ("mode", this);
 }
 
-OstinelAudioProcessor::~OstinelAudioProcessor() = default;
+OstinelAudioProcessor::~OstinelAudioProcessor()
+{
+    // Destroyed on a host's thread: the parameter tree's timer and the slots' telling must not run on the
+    // message thread while the members go.
+    messageThreadExclusion.hold();
+}
 
 const juce::String OstinelAudioProcessor::getName() const { return "Tavrel"; }
 

@@ -4,10 +4,9 @@
 
 #include "dsp/Delay.h"
 #include "dsp/LiveParams.h"
+#include "MessageThreadExclusion.h"
 #include "dsp/PeakDetector.h"
 #include "state/SplitTestingSlots.h"
-
-#include <array>
 
 /** Tavrel's audio processor: owns the parameters, the delay engine, the split-testing slots and
     everything the editor and the preset browsers share with the engine. */
@@ -84,6 +83,11 @@ public:
     /** The 31 sound parameter IDs, "tape" to "mono", in parameter order. */
     static const juce::StringArray& getSoundParameterIDs();
 
+private:
+    // The first member, so that it goes last: held from the start of destruction on another thread.
+    MessageThreadExclusion messageThreadExclusion;
+
+public:
     std::atomic<bool> preparedOnce { false };
     std::atomic<bool> needsRepaint { false };
 
@@ -118,8 +122,8 @@ public:
     Delay delay { &liveParams };
     LiveParams liveParams;
 
-    /** The two split-testing slots, and the telling of what is set at once (the last member but the two
-        records, so that it stops telling before anything it tells goes). */
+    /** The two split-testing slots, and the telling of what is set at once. Declared after everything a
+        telling (or a host inside its notifications) may touch, so it stops telling before any of it goes. */
     SplitTestingSlots slots { *this, { isAActive, needsRepaint, currentMode } };
 
     /** The slots' records: the one of the slot that is not live holds its sound. Written by switches and
@@ -132,7 +136,7 @@ private:
         block's stay, for one block at most. */
     void readLiveParams() noexcept;
 
-    bool keptLastBlock = false;
+    bool keptLastBlock = false; // audio thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstinelAudioProcessor)
 };

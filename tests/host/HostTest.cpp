@@ -89,6 +89,31 @@ protected:
         return instance;
     }
 
+    /** A new instance, prepared as a host prepares one to play. */
+    std::unique_ptr<juce::AudioPluginInstance> preparedInstance()
+    {
+        auto instance = createInstance();
+
+        if (instance != nullptr)
+            instance->prepareToPlay (testSampleRate, testBlockSize);
+
+        return instance;
+    }
+
+    /** What a project reload brings back of a saved state, once the host reads what is expected. */
+    std::unique_ptr<juce::AudioPluginInstance> reloaded (const juce::MemoryBlock& state, const Expected& expected)
+    {
+        auto instance = preparedInstance();
+
+        if (instance != nullptr)
+        {
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+            waitUntilHeard (*instance, expected);
+        }
+
+        return instance;
+    }
+
     std::unique_ptr<tavrel::hosting::HostedPlugin> plugin;
 };
 } // namespace
@@ -177,9 +202,8 @@ TEST_P (HostedPlugin, BypassAllPassesOneStereoBlockThroughUnchanged)
 
 TEST_P (HostedPlugin, StateSurvivesASaveAndRestore)
 {
-    auto original = createInstance();
+    auto original = preparedInstance();
     ASSERT_NE (original, nullptr);
-    original->prepareToPlay (testSampleRate, testBlockSize);
 
     // Floats, an integer and a boolean; the slot swap itself is left to the processor's own tests.
     const std::pair<const char*, float> changes[] = { { "Feedback", 0.25f }, { "Low Cut", 0.3f }, { "Mode", 0.5f }, { "Mono", 1.0f } };
@@ -200,11 +224,8 @@ TEST_P (HostedPlugin, StateSurvivesASaveAndRestore)
     ASSERT_GT (state.getSize(), 0u);
     original.reset();
 
-    auto restored = createInstance();
+    auto restored = reloaded (state, { expected.begin(), expected.end() });
     ASSERT_NE (restored, nullptr);
-    restored->prepareToPlay (testSampleRate, testBlockSize);
-    restored->setStateInformation (state.getData(), (int) state.getSize());
-    waitUntilHeard (*restored, { expected.begin(), expected.end() });
 
     for (const auto& [name, value] : expected)
     {
@@ -245,19 +266,8 @@ juce::MemoryBlock saveStateOf (juce::AudioPluginInstance& instance)
 
 TEST_P (HostedPlugin, SwitchingSlotsFromTheHostLosesNoSound)
 {
-    // What a project reload brings back of a saved state, as the host reads it.
-    const auto reloaded = [this] (const juce::MemoryBlock& state, const Expected& expected)
-    {
-        auto instance = createInstance();
-        instance->prepareToPlay (testSampleRate, testBlockSize);
-        instance->setStateInformation (state.getData(), (int) state.getSize());
-        waitUntilHeard (*instance, expected);
-        return instance;
-    };
-
-    auto instance = createInstance();
+    auto instance = preparedInstance();
     ASSERT_NE (instance, nullptr);
-    instance->prepareToPlay (testSampleRate, testBlockSize);
     findParameter (*instance, "Feedback")->setValueNotifyingHost (0.9f); // slot A's sound
     runOneBlock (*instance);
 
@@ -281,9 +291,8 @@ TEST_P (HostedPlugin, SwitchingSlotsFromTheHostLosesNoSound)
 
 TEST_P (HostedPlugin, AfterAnAutomatedSwitchTheHostReadsWhatThePluginHolds)
 {
-    auto instance = createInstance();
+    auto instance = preparedInstance();
     ASSERT_NE (instance, nullptr);
-    instance->prepareToPlay (testSampleRate, testBlockSize);
 
     auto& a = *findParameter (*instance, "A");
     auto& b = *findParameter (*instance, "B");
@@ -315,32 +324,26 @@ TEST_P (HostedPlugin, AfterAnAutomatedSwitchTheHostReadsWhatThePluginHolds)
     EXPECT_NEAR (mode.getValue(), 0.5f, 1.0e-4f);
 
     // A save now holds what the host reads.
-    const auto state = saveStateOf (*instance);
-    auto reloaded = createInstance();
-    ASSERT_NE (reloaded, nullptr);
-    reloaded->prepareToPlay (testSampleRate, testBlockSize);
-    reloaded->setStateInformation (state.getData(), (int) state.getSize());
-    waitUntilHeard (*reloaded, { { "A", 1.0f }, { "B", 0.0f }, { "Feedback", 0.9f } });
-    EXPECT_EQ (findParameter (*reloaded, "A")->getValue(), 1.0f);
-    EXPECT_EQ (findParameter (*reloaded, "B")->getValue(), 0.0f);
-    EXPECT_NEAR (findParameter (*reloaded, "Feedback")->getValue(), 0.9f, 1.0e-4f);
+    auto other = reloaded (saveStateOf (*instance), { { "A", 1.0f }, { "B", 0.0f }, { "Feedback", 0.9f } });
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (findParameter (*other, "A")->getValue(), 1.0f);
+    EXPECT_EQ (findParameter (*other, "B")->getValue(), 0.0f);
+    EXPECT_NEAR (findParameter (*other, "Feedback")->getValue(), 0.9f, 1.0e-4f);
 }
 
 TEST_P (HostedPlugin, RestoredSwitchesReadBackExactlyAsStored)
 {
     const char* switches[] { "ms", "nrm", "dot", "PiPo", "Mono", "Feedback Filter", "Post Distortion" };
 
-    auto source = createInstance();
+    auto source = preparedInstance();
     ASSERT_NE (source, nullptr);
-    source->prepareToPlay (testSampleRate, testBlockSize);
     for (const auto* name : switches)
         findParameter (*source, name)->setValueNotifyingHost (1.0f);
     const auto state = saveStateOf (*source);
 
     // Raw values that read as on but are not 1, as a host's automation can leave them.
-    auto target = createInstance();
+    auto target = preparedInstance();
     ASSERT_NE (target, nullptr);
-    target->prepareToPlay (testSampleRate, testBlockSize);
     for (const auto* name : switches)
         findParameter (*target, name)->setValueNotifyingHost (0.52f);
     runOneBlock (*target);
@@ -408,9 +411,8 @@ TEST_P (HostedPlugin, EditorOpensAtTheStoredWidthAndKeepsIt)
 
 TEST_P (HostedPlugin, WritesAfterAnAutomatedSwitchBelongToTheSlotSwitchedTo)
 {
-    auto instance = createInstance();
+    auto instance = preparedInstance();
     ASSERT_NE (instance, nullptr);
-    instance->prepareToPlay (testSampleRate, testBlockSize);
 
     auto& a = *findParameter (*instance, "A");
     auto& b = *findParameter (*instance, "B");
@@ -461,9 +463,8 @@ TEST_P (HostedPlugin, RandomisedSaveAndRestoreWithItsEditorOpenReadsBackWhatWasS
     if (juce::String (std::getenv ("DISPLAY")).isEmpty())
         GTEST_SKIP() << "no X display";
 
-    auto instance = createInstance();
+    auto instance = preparedInstance();
     ASSERT_NE (instance, nullptr);
-    instance->prepareToPlay (testSampleRate, testBlockSize);
 
     auto* editor = instance->createEditorIfNeeded();
     ASSERT_NE (editor, nullptr);
@@ -536,9 +537,8 @@ TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitch
     // Automation that holds its value writes it again before every block; JUCE's wrappers pass a write on
     // only when it differs from what the parameter holds. Held across a switch, the value written is the
     // one the slot left had, and it belongs to the slot switched to from the first block after the switch.
-    auto instance = createInstance();
+    auto instance = preparedInstance();
     ASSERT_NE (instance, nullptr);
-    instance->prepareToPlay (testSampleRate, testBlockSize);
 
     auto& a = *findParameter (*instance, "A");
     auto& b = *findParameter (*instance, "B");
@@ -580,19 +580,9 @@ TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitch
         }
     };
 
-    const auto reloaded = [&] (const Expected& expected)
-    {
-        const auto state = saveStateOf (*instance);
-        auto other = createInstance();
-        other->prepareToPlay (testSampleRate, testBlockSize);
-        other->setStateInformation (state.getData(), (int) state.getSize());
-        waitUntilHeard (*other, expected);
-        return other;
-    };
-
     // To B, holding A's Dry: B plays and keeps 0.8.
     holdAcrossSwitch (b, 0.8f);
-    if (auto other = reloaded ({ { "B", 1.0f }, { "Dry", 0.8f } }))
+    if (auto other = reloaded (saveStateOf (*instance), { { "B", 1.0f }, { "Dry", 0.8f } }))
     {
         EXPECT_EQ (findParameter (*other, "B")->getValue(), 1.0f);
         EXPECT_NEAR (findParameter (*other, "Dry")->getValue(), 0.8f, 1.0e-4f);
@@ -604,7 +594,7 @@ TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitch
     dry.setValueNotifyingHost (0.6f);
     played();
     holdAcrossSwitch (a, 0.6f);
-    if (auto other = reloaded ({ { "A", 1.0f }, { "Dry", 0.6f } }))
+    if (auto other = reloaded (saveStateOf (*instance), { { "A", 1.0f }, { "Dry", 0.6f } }))
     {
         EXPECT_EQ (findParameter (*other, "A")->getValue(), 1.0f);
         EXPECT_NEAR (findParameter (*other, "Dry")->getValue(), 0.6f, 1.0e-4f);
