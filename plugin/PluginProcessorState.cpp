@@ -101,6 +101,11 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     slots.restore (contents->slots);
 
+    // JUCE's VST3 wrapper reads every value back into the host as part of the restore. Told again later,
+    // they would only come back from the host as echoes of what it has since moved on from.
+    if (wrapperType == wrapperType_VST3)
+        slots.hostHasReadEverything();
+
     {
         const juce::ScopedLock sl (presetLock);
         presetNameA = contents->presets.nameA;

@@ -1,31 +1,12 @@
 #include "SplitTestingSlots.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <thread>
 
 namespace
 {
 constexpr float nothingTold = std::numeric_limits<float>::quiet_NaN();
-
-/** "a" or "b" and the value written, in one word for an atomic: 0 is none. */
-std::uint64_t packSwitch (bool isB, float value) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return (std::uint64_t (1) << 40) | (std::uint64_t (isB ? 1 : 0) << 32) | bits;
-}
-
-float unpackValue (std::uint64_t word) noexcept
-{
-    const auto bits = std::uint32_t (word);
-    float value;
-    std::memcpy (&value, &bits, sizeof (value));
-    return value;
-}
-
-bool unpackIsB (std::uint64_t word) noexcept { return ((word >> 32) & 1) != 0; }
 
 /** Whether a parameter plays the value written, up to the rounding of its own range. */
 bool holds (const juce::RangedAudioParameter& param, float value) noexcept
@@ -73,24 +54,20 @@ SplitTestingSlots::~SplitTestingSlots()
 //==============================================================================
 void SplitTestingSlots::parameterValueChanged (int index, float value)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        ++messageThreadNotifications;
+    ++notificationsUnderWay;
 
     if (! juce::isPositiveAndBelow (index, numParameters)
         || (index == tellingIndex.load() && value == tellingValue.load()))
         return; // not one of ours, or our own telling
 
     // JUCE holds this parameter's lock here, so nothing waits: what was heard is left for whoever holds
-    // the section, this thread if nobody does.
+    // the section, this thread if nobody does. Of "a" and "b", the last one written counts.
+    writtenValues[(size_t) index].store (value);
+
     if (index == aIndex || index == bIndex)
-    {
-        switchWritten.store (packSwitch (index == bIndex, value));
-    }
-    else
-    {
-        writtenValues[(size_t) index].store (value);
-        writtenMask.fetch_or (std::uint64_t (1) << index);
-    }
+        lastSwitchWritten.store (index);
+
+    writtenMask.fetch_or (std::uint64_t (1) << index);
 
     if (tryEnter())
         leave();
@@ -98,9 +75,11 @@ void SplitTestingSlots::parameterValueChanged (int index, float value)
 
 void SplitTestingSlots::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
 {
-    // Only the message thread counts its notifications; nothing else changes the count.
-    if (juce::MessageManager::existsAndIsCurrentThread() && messageThreadNotifications.load() > 0)
-        --messageThreadNotifications;
+    // The end of a notification counted in parameterValueChanged (never below none, should anyone tell
+    // the processor's listeners alone).
+    for (auto n = notificationsUnderWay.load(); n > 0 && ! notificationsUnderWay.compare_exchange_weak (n, n - 1);)
+    {
+    }
 }
 
 //==============================================================================
@@ -126,7 +105,7 @@ void SplitTestingSlots::leave() noexcept
 
         // Whatever was heard after the last look was left for this thread, unless another has entered
         // since and will take it.
-        if ((writtenMask.load() == 0 && switchWritten.load() == 0) || ! tryEnter())
+        if (writtenMask.load() == 0 || ! tryEnter())
             return;
     }
 }
@@ -134,13 +113,17 @@ void SplitTestingSlots::leave() noexcept
 void SplitTestingSlots::takeWritesHeard() noexcept
 {
     const auto mask = writtenMask.exchange (0);
+    const auto isSet = [mask] (int index) { return ((mask >> index) & 1) != 0; };
 
     for (int index = 0; index < numParameters; ++index)
-        if (((mask >> index) & 1) != 0)
+        if (isSet (index) && index != aIndex && index != bIndex)
             hearWrite (index, writtenValues[(size_t) index].load());
 
-    if (const auto word = switchWritten.exchange (0); word != 0)
-        hearSwitch (unpackIsB (word) ? bIndex : aIndex, unpackValue (word));
+    if (isSet (aIndex) || isSet (bIndex))
+    {
+        const auto index = lastSwitchWritten.load();
+        hearSwitch (index, writtenValues[(size_t) index].load());
+    }
 }
 
 void SplitTestingSlots::hearWrite (int index, float value) noexcept
@@ -271,56 +254,56 @@ float SplitTestingSlots::plain (int index) const noexcept
 }
 
 //==============================================================================
-void SplitTestingSlots::storeSound (const PresetParams& sound)
+template <typename Store>
+void SplitTestingSlots::storeAtOnce (Store&& store)
 {
     enter();
     stores.fetch_add (1);
-    storeRecord (sound);
+    store();
     stores.fetch_add (1);
     leave();
+}
+
+void SplitTestingSlots::storeSound (const PresetParams& sound)
+{
+    storeAtOnce ([&] { storeRecord (sound); });
 }
 
 void SplitTestingSlots::store (const std::vector<std::pair<int, float>>& normalisedValues)
 {
-    enter();
-    stores.fetch_add (1);
-
-    for (const auto& [index, value] : normalisedValues)
-        if ((juce::isPositiveAndBelow (index, numSound) || index == numParameters - 1) && std::isfinite (value))
-            storeQuietly (index, juce::jlimit (0.0f, 1.0f, value));
-
-    stores.fetch_add (1);
-    leave();
+    storeAtOnce ([&]
+    {
+        for (const auto& [index, value] : normalisedValues)
+            if ((juce::isPositiveAndBelow (index, numSound) || index == numParameters - 1) && std::isfinite (value))
+                storeQuietly (index, juce::jlimit (0.0f, 1.0f, value));
+    });
 }
 
 void SplitTestingSlots::restore (const Restored& state)
 {
-    enter();
-    stores.fetch_add (1);
+    storeAtOnce ([&]
+    {
+        const auto& a = state.values[(size_t) aIndex];
+        const auto& b = state.values[(size_t) bIndex];
+        const auto aIsLive = a.has_value() ? *a != 0.0f : b.has_value() ? *b == 0.0f : liveSlot == slotA;
 
-    const auto& a = state.values[(size_t) aIndex];
-    const auto& b = state.values[(size_t) bIndex];
-    const auto aIsLive = a.has_value() ? *a != 0.0f : b.has_value() ? *b == 0.0f : liveSlot == slotA;
+        // No switch runs while the values go in, so the outcome does not depend on their order. Every one
+        // restored is told, as the host expects after a restore.
+        for (int i = 0; i < numParameters; ++i)
+            if (const auto& value = state.values[(size_t) i]; value.has_value() && i != aIndex && i != bIndex)
+                storeQuietly (i, normalised (i, *value));
 
-    // No switch runs while the values go in, so the outcome does not depend on their order; every one
-    // restored is told, as the host expects after a restore.
-    for (int i = 0; i < numParameters; ++i)
-        if (const auto& value = state.values[(size_t) i]; value.has_value() && i != aIndex && i != bIndex)
-            storeQuietly (i, normalised (i, *value));
+        liveSlot = aIsLive ? slotA : slotB;
+        records[(size_t) (aIsLive ? slotB : slotA)] = state.waiting;
+        storeQuietly (aIndex, aIsLive ? 1.0f : 0.0f);
+        storeQuietly (bIndex, aIsLive ? 0.0f : 1.0f);
+        flags.isAActive = aIsLive;
+        flags.needsRepaint = true;
 
-    liveSlot = aIsLive ? slotA : slotB;
-    records[(size_t) (aIsLive ? slotB : slotA)] = state.waiting;
-    storeQuietly (aIndex, aIsLive ? 1.0f : 0.0f);
-    storeQuietly (bIndex, aIsLive ? 0.0f : 1.0f);
-
-    // A host reads every parameter back after a restore, so nothing told before it can come back after.
-    for (auto& value : told)
-        value.store (nothingTold);
-    flags.isAActive = aIsLive;
-    flags.needsRepaint = true;
-
-    stores.fetch_add (1);
-    leave();
+        // A host reads every parameter back after a restore, so nothing told before it comes back after.
+        for (auto& value : told)
+            value.store (nothingTold);
+    });
 }
 
 SplitTestingSlots::Saved SplitTestingSlots::save()
@@ -355,9 +338,10 @@ PresetParams SplitTestingSlots::liveSound()
 //==============================================================================
 void SplitTestingSlots::tell()
 {
-    // Only the message thread tells in a way every wrapper passes on, and never inside a notification: a
-    // host may save there, and what it saves is made already.
-    if (! juce::MessageManager::existsAndIsCurrentThread() || messageThreadNotifications.load() > 0
+    // Only the message thread tells in a way every wrapper passes on. Never inside a notification: a host
+    // may save there, and what it saves is made already. Nor while another thread's notification is under
+    // way: JUCE's LV2 wrapper drops whatever it is told meanwhile. What is not told now is told next time.
+    if (! juce::MessageManager::existsAndIsCurrentThread() || notificationsUnderWay.load() > 0
         || telling.load() || ! anyUntold.exchange (false))
         return;
 
@@ -380,10 +364,22 @@ void SplitTestingSlots::tell()
 
     for (size_t i = 0; i < toTell.size(); ++i)
     {
+        if (! toTell[i].has_value())
+            continue;
+
         // Written since: by the host, which then has a value of its own, or by another change, which is
         // told next time.
-        if (! toTell[i].has_value() || params[i]->getValue() != *toTell[i] || told[i].load() != *toTell[i])
+        if (params[i]->getValue() != *toTell[i] || told[i].load() != *toTell[i])
             continue;
+
+        // Another thread's notification under way: this one waits for the next telling.
+        if (notificationsUnderWay.load() > 0)
+        {
+            told[i].store (nothingTold);
+            untold[i].store (true);
+            anyUntold.store (true);
+            continue;
+        }
 
         tellingValue = *toTell[i];
         tellingIndex = (int) i;
@@ -392,4 +388,16 @@ void SplitTestingSlots::tell()
     }
 
     telling = false;
+}
+
+void SplitTestingSlots::hostHasReadEverything()
+{
+    tell();
+    enter();
+
+    for (auto& flag : untold)
+        flag.store (false);
+
+    anyUntold.store (false);
+    leave();
 }

@@ -85,9 +85,15 @@ public:
     /** The live slot's sound, as it plays. */
     PresetParams liveSound();
 
-    /** Tells the host and the editor of every parameter stored since they last heard of it. Does nothing off
-        the message thread, nor inside a parameter notification or a telling there. */
+    /** Tells the host and the editor of every parameter stored since they last heard of it, each with the
+        value it holds now. Does nothing off the message thread, inside a telling, or while a notification
+        of the parameters is under way on any thread; what is not told is told next time. */
     void tell();
+
+    /** The host has just read every parameter back, as JUCE's VST3 wrapper has it do in a restore: what is
+        left to tell goes to the editor now if this is the message thread (the wrapper keeps it from the
+        host meanwhile), and to no one otherwise. */
+    void hostHasReadEverything();
 
     /** Odd while a change of many parameters is being stored into them. */
     std::uint32_t storeCount() const noexcept  { return stores.load(); }
@@ -100,7 +106,7 @@ private:
     static constexpr int slotA = 0, slotB = 1;
 
     // Every write of a parameter, and (this being the processor's first listener, so called last) the
-    // end of every notification.
+    // end of its notification.
     void parameterValueChanged (int index, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
@@ -110,6 +116,10 @@ private:
     bool tryEnter() noexcept;
     void enter() noexcept;
     void leave() noexcept;
+
+    /** Runs store in the section, with the store count odd meanwhile. */
+    template <typename Store>
+    void storeAtOnce (Store&& store);
 
     // In the section.
     void takeWritesHeard() noexcept;
@@ -136,11 +146,11 @@ private:
     std::atomic<bool> inSection { false };
     std::atomic<std::uint32_t> stores { 0 };
 
-    // Writes heard while the section was held, for its holder: a value per parameter, and for "a" and "b"
-    // the last of them (packed by packSwitch).
+    // Writes heard, for whoever holds the section next: a value per parameter, which of "a" and "b" was
+    // written last, and a bit per parameter written.
     std::array<std::atomic<float>, numParameters> writtenValues {};
+    std::atomic<int> lastSwitchWritten { aIndex };
     std::atomic<std::uint64_t> writtenMask { 0 };
-    std::atomic<std::uint64_t> switchWritten { 0 };
 
     // What the host has been told: parameters stored since they were last told or written by the host, and
     // the value last told (NaN once the host has written one of its own) with the block count then.
@@ -154,11 +164,12 @@ private:
         parameter stored since. */
     bool isEcho (size_t index, float value) const noexcept;
 
-    // The telling under way on the message thread, and that thread's notifications under way.
+    // The telling under way on the message thread, and the notifications of the parameters under way on
+    // any thread.
     std::atomic<int> tellingIndex { -1 };
     std::atomic<float> tellingValue { 0.0f };
     std::atomic<bool> telling { false };
-    std::atomic<int> messageThreadNotifications { 0 };
+    std::atomic<int> notificationsUnderWay { 0 };
 
     MessageThreadPoll poll; // the last member: stopped before anything it calls goes
 

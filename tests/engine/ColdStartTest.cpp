@@ -6,6 +6,7 @@
 #include "dsp/voice/VoiceWarmUp.h"
 
 #include <cstring>
+#include <limits>
 
 namespace tavrel::test
 {
@@ -18,6 +19,37 @@ TEST (EngineColdStart, ParameterSnapshotIsBoundBeforeTheFirstBlock)
     {
         SCOPED_TRACE (LiveParams::Sources::ids[i]);
         EXPECT_EQ (sources.sources[i].param, rig.processor.apvts.getParameter (LiveParams::Sources::ids[i]));
+    }
+}
+
+TEST (EngineColdStart, TheSnapshotReadsEachParameterAsTheParameterTreeGivesIt)
+{
+    // The snapshot reads the parameters' own values, so that values set at once play before anyone is
+    // told; what it reads of each is, bit for bit, the value the parameter tree gives once told, whatever
+    // a host writes (values off the steps, between the steps of a switch, no number at all).
+    EngineRig rig (48000.0);
+    auto& sources = rig.processor.liveParams.sources;
+    juce::Random random (7);
+    const float odd[] = { 0.0f, 1.0f, 0.5f, 0.52f, 0.4999999f, 1.0e-7f, std::numeric_limits<float>::quiet_NaN() };
+
+    for (int round = 0; round < 300; ++round)
+    {
+        for (int i = 0; i < LiveParams::Sources::count; ++i)
+        {
+            const auto value = round % 3 == 0 ? odd[(size_t) (round / 3 + i) % std::size (odd)] : random.nextFloat();
+            rig.processor.apvts.getParameter (LiveParams::Sources::ids[i])->setValueNotifyingHost (value);
+        }
+
+        for (int i = 0; i < LiveParams::Sources::count; ++i)
+        {
+            SCOPED_TRACE (LiveParams::Sources::ids[i]);
+            const auto tree = sources.checked (i, rig.processor.apvts.getRawParameterValue (LiveParams::Sources::ids[i])->load());
+            const auto read = sources.read (i);
+            std::uint32_t readBits, treeBits;
+            std::memcpy (&readBits, &read, sizeof (readBits));
+            std::memcpy (&treeBits, &tree, sizeof (treeBits));
+            ASSERT_EQ (readBits, treeBits) << read << " against " << tree;
+        }
     }
 }
 

@@ -534,11 +534,25 @@ TEST_P (HostedPlugin, RandomisedSaveAndRestoreWithItsEditorOpenReadsBackWhatWasS
 
 TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitchedTo)
 {
-    // Automation that holds its value writes it again before every block; JUCE's wrappers pass a write on
-    // only when it differs from what the parameter holds. Held across a switch, the value written is the
-    // one the slot left had, and it belongs to the slot switched to from the first block after the switch.
+    // Automation that holds its value writes it again before every block while the transport plays; JUCE's
+    // wrappers pass a write on only when it differs from what the parameter holds. Held across a switch,
+    // the value written is the one the slot left had, and it belongs to the slot switched to from the
+    // first block after the switch.
+    struct Playing : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            return info;
+        }
+    };
+
+    Playing transport;
     auto instance = preparedInstance();
     ASSERT_NE (instance, nullptr);
+    instance->setPlayHead (&transport);
 
     auto& a = *findParameter (*instance, "A");
     auto& b = *findParameter (*instance, "B");
@@ -599,6 +613,8 @@ TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitch
         EXPECT_EQ (findParameter (*other, "A")->getValue(), 1.0f);
         EXPECT_NEAR (findParameter (*other, "Dry")->getValue(), 0.6f, 1.0e-4f);
     }
+
+    instance->setPlayHead (nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
