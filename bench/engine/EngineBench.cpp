@@ -29,8 +29,10 @@ struct Rig
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (rate, blockSize);
 
+        // As a host sets them: the engine reads the parameters themselves.
         for (const auto& [id, value] : settings)
-            processor.apvts.getRawParameterValue (id)->store (value);
+            if (auto* param = processor.apvts.getParameter (id))
+                param->setValueNotifyingHost (param->convertTo0to1 (value));
 
         juce::Random random (1);
         for (int c = 0; c < 2; ++c)

@@ -3,8 +3,8 @@
 //
 // The audio thread runs 32-sample blocks at 96 kHz in real time and sets "a" before every block (20,000
 // switches), as a host's automation does; another thread sets "b" every 3 ms; the message thread runs its
-// loop, in which the processor carries the switches out, and a host listener saves the state inside every
-// notification it gets there, holding that parameter's lock while it saves. The reference is a trivial
+// loop, in which the processor tells the host of the switches, and a host listener saves the state inside
+// every notification it gets there, holding that parameter's lock while it saves. The reference is a trivial
 // JUCE processor in the same harness: its gain is automated the same way and also changed on the message
 // thread every 20 ms, where the host saves inside the notification just the same.
 //

@@ -239,8 +239,8 @@ TEST_P (HostedPlugin, StateSurvivesASaveAndRestore)
 namespace
 {
 /** After the host has automated "A" or "B": blocks and the message loop run until the plug-in has told the
-    host that the other one went off. The plug-in carries a switch out on its message thread and tells the
-    host, which LV2 hears of with the next block; JUCE's VST3 host hands what it hears on to the plug-in's
+    host that the other one went off. The plug-in switches at once and tells the host from its message
+    thread, which LV2 hears of with the next block; JUCE's VST3 host hands what it hears on to the plug-in's
     controller from a 60 Hz timer, so it is given time for that too. */
 void settleSwitch (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter& other)
 {

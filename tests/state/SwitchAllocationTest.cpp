@@ -1,5 +1,5 @@
 // A host automates "a" or "b" on its audio thread, and the blocks after it play the chosen slot before
-// the message thread carries the switch out: none of that may allocate. The global allocation functions
+// the message thread tells the host: none of that may allocate. The global allocation functions
 // of this test program count the calls made on the thread that is being watched.
 #include "StateTestHelpers.h"
 

@@ -1,7 +1,7 @@
 // Whatever the order of a host's writes, and whichever thread makes them, the outcome is that of switching
 // at the very moment "a" or "b" changes: the slot left keeps the sound it had then, and what is written
 // afterwards belongs to the slot switched to. A small model switches that way; the processor is checked
-// against it in what it plays, what a save holds, and the parameters once the switch is carried out.
+// against it in what it plays, what a save holds, and the parameters once the host has been told.
 #include "StateTestHelpers.h"
 
 #include <thread>
@@ -61,7 +61,7 @@ struct Model
 
 struct Step
 {
-    enum Kind { write, carryOut, block, save, prepare };
+    enum Kind { write, tellHost, block, save, prepare };
 
     Kind kind;
     const char* id = nullptr;
@@ -71,7 +71,7 @@ struct Step
 
 Step write (const char* id, float value) { return { Step::write, id, value, false }; }
 Step writeOff (const char* id, float value) { return { Step::write, id, value, true }; }
-Step carryOut() { return { Step::carryOut }; }
+Step tellHost() { return { Step::tellHost }; }
 Step block() { return { Step::block }; }
 Step save() { return { Step::save }; }
 Step saveOff() { return { Step::save, nullptr, 0.0f, true }; }
@@ -177,7 +177,7 @@ struct Rig
                 p.prepareToPlay (48000.0, 64);
                 break;
 
-            case Step::carryOut:
+            case Step::tellHost:
                 p.tellChanges();
                 expectHolds (p, model);
                 break;
@@ -194,7 +194,7 @@ struct Rig
 
             case Step::save:
             {
-                // On the message thread a save carries the switches out first (and tells the host); elsewhere
+                // On the message thread a save first tells the host what it holds; elsewhere
                 // it holds them as asked for.
                 juce::MemoryBlock state;
                 runOn (step.onAnotherThread, [this, &state] { state = saveState (p); });
@@ -205,7 +205,7 @@ struct Rig
 
                 if (! step.onAnotherThread)
                 {
-                    SCOPED_TRACE ("carried out by the save");
+                    SCOPED_TRACE ("told by the save");
                     expectHolds (p, model);
                 }
                 break;
@@ -237,26 +237,26 @@ TEST (SplitTestingSequences, EveryOutcomeIsThatOfSwitchingAtTheRequest)
     std::vector<Step> lv2Restore { writeOff ("a", 0.0f), writeOff ("b", 1.0f) };
     for (const auto& f : recordFields())
         lv2Restore.push_back (writeOff (f.id, fieldValue (distinctRecord (2), f)));
-    lv2Restore.insert (lv2Restore.end(), { block(), saveOff(), save(), carryOut(), block() });
+    lv2Restore.insert (lv2Restore.end(), { block(), saveOff(), save(), tellHost(), block() });
 
     std::vector<Step> automatedAfterSwitch { writeOff ("b", 1.0f) };
     for (int i = 0; i < 40; ++i)
         automatedAfterSwitch.insert (automatedAfterSwitch.end(), { writeOff ("dry", 0.2f + 0.01f * (float) i), block() });
-    automatedAfterSwitch.insert (automatedAfterSwitch.end(), { saveOff(), carryOut(), block() });
+    automatedAfterSwitch.insert (automatedAfterSwitch.end(), { saveOff(), tellHost(), block() });
 
     const Sequence sequences[] = {
         { "to B, then automation holding A's Dry, no message loop",
           holding ({ block(), writeOff ("b", 1.0f) }, "dry", soundA.dry) },
 
         { "back to A, then automation holding B's Dry, no message loop",
-          holding ({ writeOff ("b", 1.0f), block(), carryOut(), block(), block(), writeOff ("a", 1.0f) }, "dry", soundB.dry) },
+          holding ({ writeOff ("b", 1.0f), block(), tellHost(), block(), block(), writeOff ("a", 1.0f) }, "dry", soundB.dry) },
 
         { "Mode 4, A off, B on, then the same three again after preparing",
           { writeOff ("mode", 4.0f), writeOff ("a", 0.0f), writeOff ("b", 1.0f), prepare(), writeOff ("mode", 4.0f),
             writeOff ("a", 0.0f), writeOff ("b", 1.0f), block(), saveOff() } },
 
         { "writes after the request are heard at once and stay in the slot switched to",
-          { write ("b", 1.0f), write ("dry", 0.2f), block(), save(), block(), carryOut(), block() } },
+          { write ("b", 1.0f), write ("dry", 0.2f), block(), save(), block(), tellHost(), block() } },
 
         { "the host automates after a switch on its own thread, block after block",
           automatedAfterSwitch },
@@ -265,32 +265,32 @@ TEST (SplitTestingSequences, EveryOutcomeIsThatOfSwitchingAtTheRequest)
           lv2Restore },
 
         { "message thread, before the message loop runs",
-          { write ("b", 1.0f), write ("feedback", 0.7f), write ("mode", 4.0f), block(), carryOut() } },
+          { write ("b", 1.0f), write ("feedback", 0.7f), write ("mode", 4.0f), block(), tellHost() } },
 
         { "audio thread, one block: a off, b on, then the mode",
-          { writeOff ("a", 0.0f), writeOff ("b", 1.0f), writeOff ("mode", 4.0f), block(), saveOff(), carryOut() } },
+          { writeOff ("a", 0.0f), writeOff ("b", 1.0f), writeOff ("mode", 4.0f), block(), saveOff(), tellHost() } },
 
         { "no message loop: the render thread switches, automates and saves",
           { writeOff ("b", 1.0f), writeOff ("feedback", 0.3f), block(), writeOff ("feedback", 0.35f), block(),
             saveOff(), writeOff ("a", 1.0f), block(), writeOff ("feedback", 0.4f), block(), saveOff() } },
 
         { "a write before the request goes with the slot left",
-          { write ("feedback", 0.3f), writeOff ("b", 1.0f), block(), carryOut(), write ("a", 1.0f), carryOut() } },
+          { write ("feedback", 0.3f), writeOff ("b", 1.0f), block(), tellHost(), write ("a", 1.0f), tellHost() } },
 
-        { "back before the first switch is carried out: each slot keeps what it was given",
+        { "back before the host is told of the first switch: each slot keeps what it was given",
           { write ("b", 1.0f), write ("feedback", 0.7f), write ("a", 1.0f), block(), write ("tape", 0.9f), block(),
-            save(), carryOut(), write ("b", 1.0f), carryOut() } },
+            save(), tellHost(), write ("b", 1.0f), tellHost() } },
 
         { "three requests in a row, writes between",
           { writeOff ("b", 1.0f), writeOff ("lowCut", 500.0f), writeOff ("a", 1.0f), writeOff ("highCut", 9000.0f),
-            writeOff ("b", 1.0f), writeOff ("mode", 5.0f), block(), saveOff(), carryOut(), block() } },
+            writeOff ("b", 1.0f), writeOff ("mode", 5.0f), block(), saveOff(), tellHost(), block() } },
 
         { "choosing the live slot again changes nothing, written values stay",
-          { write ("feedback", 0.25f), write ("a", 1.0f), block(), carryOut(), writeOff ("b", 0.0f), block(), carryOut() } },
+          { write ("feedback", 0.25f), write ("a", 1.0f), block(), tellHost(), writeOff ("b", 0.0f), block(), tellHost() } },
 
-        { "a switch carried out, then another request before the next message",
-          { write ("b", 1.0f), carryOut(), writeOff ("a", 1.0f), writeOff ("dry", 0.1f), block(), saveOff(), save(),
-            carryOut(), block() } },
+        { "a switch told, then another before the next message",
+          { write ("b", 1.0f), tellHost(), writeOff ("a", 1.0f), writeOff ("dry", 0.1f), block(), saveOff(), save(),
+            tellHost(), block() } },
     };
 
     for (const auto& sequence : sequences)
@@ -304,7 +304,7 @@ TEST (SplitTestingSequences, EveryOutcomeIsThatOfSwitchingAtTheRequest)
             rig.run (sequence.steps[i]);
         }
 
-        rig.run (carryOut());
+        rig.run (tellHost());
         rig.run (block());
     }
 }
