@@ -617,4 +617,51 @@ TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitch
     instance->setPlayHead (nullptr);
 }
 
+TEST_P (HostedPlugin, AStateAHostStoredWith121RestoresAsItWasSaved)
+{
+    // Stored by a host through this format with version 1.2.1: slot B live with one sound, slot A waiting
+    // with another, "Bypass All" on. Beside it, every parameter as the host read it once restored, with B
+    // live and after switching to A.
+    const auto fixtures = juce::File (TAVREL_TEST_FIXTURES_DIR);
+    const auto name = tavrel::hosting::nameOf (GetParam()).toLowerCase() + "-state-1.2.1";
+
+    const auto expected = [&fixtures, &name] (const char* which)
+    {
+        Expected values;
+        juce::StringArray lines;
+        lines.addLines (fixtures.getChildFile (name + which).loadFileAsString());
+
+        for (const auto& line : lines)
+            if (line.containsChar ('\t'))
+                values.emplace_back (line.upToFirstOccurrenceOf ("\t", false, false),
+                                     line.fromFirstOccurrenceOf ("\t", false, false).getFloatValue());
+
+        return values;
+    };
+
+    const auto expectHeard = [] (juce::AudioPluginInstance& instance, const Expected& values)
+    {
+        ASSERT_GT (values.size(), (size_t) 30);
+        for (const auto& [paramName, value] : values)
+        {
+            auto* param = findParameter (instance, paramName);
+            ASSERT_NE (param, nullptr) << paramName;
+            EXPECT_NEAR (param->getValue(), value, 1.0e-5f) << paramName;
+        }
+    };
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (fixtures.getChildFile (name + ".b64").loadFileAsString()));
+
+    const auto bLive = expected ("-b-live.txt");
+    auto instance = reloaded (state, bLive);
+    ASSERT_NE (instance, nullptr);
+    expectHeard (*instance, bLive);
+
+    const auto aLive = expected ("-a-live.txt");
+    findParameter (*instance, "A")->setValueNotifyingHost (1.0f);
+    waitUntilHeard (*instance, aLive);
+    expectHeard (*instance, aLive);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
