@@ -8,16 +8,12 @@ OstinelAudioProcessor::OstinelAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "Params", createParamLayout())
 {
-    // The sound parameters come first, in the slots' record order.
-    for (int i = 0; i < getSoundParameterIDs().size(); ++i)
-        jassert (dynamic_cast<juce::RangedAudioParameter*> (getParameters()[i])->paramID == getSoundParameterIDs()[i]);
-
     // The snapshot finds its parameters by name here, so that no block has to.
     liveParams.bind (apvts);
 
     // Registered last, so no change made while constructing reaches parameterChanged. The slots hear "a"
     // and "b" themselves.
-    apvts.addParameterListener ("mode", this);
+    apvts.addParameterListener (Parameters::idOf (Parameters::mode), this);
 }
 
 OstinelAudioProcessor::~OstinelAudioProcessor()

@@ -40,8 +40,8 @@ void OstinelAudioProcessor::randomizeParameters()
 {
     std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
 
-    for (const auto& [id, value] : Randomizer::drawSound (random))
-        if (auto* param = apvts.getParameter (id))
+    for (const auto& [index, value] : Randomizer::drawSound (random))
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[index]))
             values.emplace_back (param, param->convertTo0to1 (value));
 
     setParameterValues (values);
@@ -68,7 +68,7 @@ void OstinelAudioProcessor::tellChanges()
 void OstinelAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     // "a" and "b" are heard by the slots, which hear every write of them.
-    if (parameterID == "mode")
+    if (parameterID == Parameters::idOf (Parameters::mode))
     {
         currentMode = (int) newValue;
         needsRepaint = true;

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "Crossfade.h"
+#include "DelayMode.h"
 #include "Diffusion.h"
 #include "EnvelopeFollower.h"
 #include "Filters.h"

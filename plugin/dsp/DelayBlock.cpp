@@ -37,9 +37,10 @@ void Delay::beginBlock (juce::AudioBuffer<float>& buffer, const juce::AudioPlayH
     channelL.output = buffer.getWritePointer (0);
     channelR.output = buffer.getWritePointer (buffer.getNumChannels() >= 2 ? 1 : 0);
 
-    reverseForward = (p.mode == 2);
-    reversedFeed = (p.mode == 3 || p.mode == 5);
-    chaosOn = (p.mode == 4 || p.mode == 5);
+    const auto modeFlags = DelayMode::flagsOf (p.mode);
+    reverseForward = modeFlags.reversedIntoEcho;
+    reversedFeed = modeFlags.reversedFeed;
+    chaosOn = modeFlags.chaosOffset;
     reverseOn = reverseForward || reversedFeed;
 
     if (! chaosOn)

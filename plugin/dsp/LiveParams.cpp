@@ -3,25 +3,6 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
-// Positions in LiveParams::Sources::ids.
-enum Index
-{
-    tapeId, diffAmtId, diffSizeId, duckId, duckAttackId, duckReleaseId, feedbackId, modAmtId, modRateId,
-    timeMsId, dryId, wetId, distortionId, lowCutId, highCutId, spreadId, echoOffsetId, timeNrmId, timeTripId,
-    timeDotId, modeId, distFunctionId, diffQualityId, fdbFilId, postDistId, msId, nrmId, tripId, dotId, pipoId,
-    monoId, bypassAllId
-};
-} // namespace
-
-const char* const LiveParams::Sources::ids[LiveParams::Sources::count] = {
-    "tape", "diffAmt", "diffSize", "duck", "duckAttack", "duckRelease", "feedback", "modAmt", "modRate",
-    "timeMs", "dry", "wet", "distortion", "lowCut", "highCut", "spread", "echoOffset", "timeNrm", "timeTrip",
-    "timeDot", "mode", "distFunction", "diffQuality", "fdbFil", "postDist", "ms", "nrm", "trip", "dot", "pipo",
-    "mono", "bypassAll"
-};
-
 void LiveParams::Sources::bind (juce::AudioProcessorValueTreeState& apvts) noexcept
 {
     using Kind = Source::Kind;
@@ -29,7 +10,7 @@ void LiveParams::Sources::bind (juce::AudioProcessorValueTreeState& apvts) noexc
     for (int i = 0; i < count; ++i)
     {
         auto& source = sources[i];
-        source.param = apvts.getParameter (ids[i]);
+        source.param = apvts.getParameter (Parameters::idOf (i));
         defaults[i] = source.param != nullptr ? source.param->convertFrom0to1 (source.param->getDefaultValue()) : 0.0f;
 
         if (dynamic_cast<juce::AudioParameterInt*> (source.param) != nullptr)
@@ -82,7 +63,7 @@ void LiveParams::bind (juce::AudioProcessorValueTreeState& apvts) noexcept
 
 bool LiveParams::readBypassAll() noexcept
 {
-    return sources.read (bypassAllId) != 0.0f;
+    return sources.read (Parameters::bypassAll) != 0.0f;
 }
 
 void LiveParams::read (float sampleRate) noexcept
@@ -91,50 +72,55 @@ void LiveParams::read (float sampleRate) noexcept
     const auto isOn = [&read] (int index) { return read (index) != 0.0f; };
     // Limited before the conversion so that no stored value can overflow an int.
     const auto whole = [&read] (int index) { return static_cast<int> (juce::jlimit (-1.0e6f, 1.0e6f, read (index))); };
+    const auto wholeInRange = [&whole] (int index)
+    {
+        const auto& spec = Parameters::spec (index);
+        return juce::jlimit ((int) spec.min, (int) spec.max, whole (index));
+    };
 
-    tape = read (tapeId);
-    diffAmt = read (diffAmtId);
-    diffSize = read (diffSizeId);
-    duck = read (duckId);
-    duckAttack = read (duckAttackId);
-    duckRelease = read (duckReleaseId);
-    feedback = read (feedbackId);
-    modAmt = read (modAmtId);
-    modRate = read (modRateId);
-    timeMs = read (timeMsId);
-    dry = read (dryId);
-    wet = read (wetId);
-    distortion = read (distortionId);
+    tape = read (Parameters::tape);
+    diffAmt = read (Parameters::diffAmt);
+    diffSize = read (Parameters::diffSize);
+    duck = read (Parameters::duck);
+    duckAttack = read (Parameters::duckAttack);
+    duckRelease = read (Parameters::duckRelease);
+    feedback = read (Parameters::feedback);
+    modAmt = read (Parameters::modAmt);
+    modRate = read (Parameters::modRate);
+    timeMs = read (Parameters::timeMs);
+    dry = read (Parameters::dry);
+    wet = read (Parameters::wet);
+    distortion = read (Parameters::distortion);
 
     const auto cutLimit = sampleRate / 2.1f;
     const auto limitCut = [cutLimit] (float f) { return f < 20.0f ? 20.0f : std::min (f, cutLimit); };
 
-    const auto lowCutHz = read (lowCutId);
-    const auto highCutHz = read (highCutId);
+    const auto lowCutHz = read (Parameters::lowCut);
+    const auto highCutHz = read (Parameters::highCut);
     lowCut = limitCut (lowCutHz);
     highCut = limitCut (highCutHz);
 
-    spread = read (spreadId);
-    echoOffset = read (echoOffsetId);
+    spread = read (Parameters::spread);
+    echoOffset = read (Parameters::echoOffset);
 
     lowCutMix = lowCutHz < 20.0f ? 0.0f : (std::min (lowCutHz, 30.0f) - 20.0f) / 10.0f;
     highCutMix = highCutHz < 18000.0f ? 1.0f : 1.0f - (std::min (highCutHz, 20000.0f) - 18000.0f) / 2000.0f;
 
-    ms = isOn (msId);
-    nrm = isOn (nrmId);
-    trip = isOn (tripId);
-    dot = isOn (dotId);
+    ms = isOn (Parameters::ms);
+    nrm = isOn (Parameters::nrm);
+    trip = isOn (Parameters::trip);
+    dot = isOn (Parameters::dot);
 
     // The note value keeps its last index while the time is set in milliseconds.
     if (! ms)
-        syncIndex = juce::jlimit (0, 4, whole (nrm ? timeNrmId : (trip ? timeTripId : timeDotId)));
+        syncIndex = wholeInRange (nrm ? Parameters::timeNrm : (trip ? Parameters::timeTrip : Parameters::timeDot));
 
-    mode = whole (modeId);
-    distFunction = whole (distFunctionId);
-    diffQuality = juce::jlimit (1, 8, whole (diffQualityId));
+    mode = whole (Parameters::mode);
+    distFunction = whole (Parameters::distFunction);
+    diffQuality = wholeInRange (Parameters::diffQuality);
 
-    fdbFil = isOn (fdbFilId);
-    postDist = isOn (postDistId);
-    pipo = isOn (pipoId);
-    mono = isOn (monoId);
+    fdbFil = isOn (Parameters::fdbFil);
+    postDist = isOn (Parameters::postDist);
+    pipo = isOn (Parameters::pipo);
+    mono = isOn (Parameters::mono);
 }

@@ -2,40 +2,43 @@
 
 #include <JuceHeader.h>
 
-/** The parameter values of one block, read once at its start. */
+#include "../params/ParameterTable.h"
+
+/** The parameter values of one block, read once at its start. Until the first block, each holds its
+    parameter's default. */
 struct LiveParams
 {
-    float tape = 0.0f;
-    float diffAmt = 0.0f;
-    float diffSize = 0.0f;
-    float duck = 0.0f;
-    float duckAttack = 0.5f;
-    float duckRelease = 0.5f;
-    float feedback = 0.5f;
-    float modAmt = 0.0f;
-    float modRate = 0.0f;
-    float timeMs = 1.0f;
-    float dry = 1.0f;
-    float wet = 1.0f;
-    float distortion = 0.0f;
-    float lowCut = 20.0f;        // Hz, limited to 20 .. sample rate / 2.1
-    float highCut = 20000.0f;    // Hz, limited the same way
-    float spread = 0.0f;
-    float echoOffset = 0.0f;
+    float tape = floatDefault (Parameters::tape);
+    float diffAmt = floatDefault (Parameters::diffAmt);
+    float diffSize = floatDefault (Parameters::diffSize);
+    float duck = floatDefault (Parameters::duck);
+    float duckAttack = floatDefault (Parameters::duckAttack);
+    float duckRelease = floatDefault (Parameters::duckRelease);
+    float feedback = floatDefault (Parameters::feedback);
+    float modAmt = floatDefault (Parameters::modAmt);
+    float modRate = floatDefault (Parameters::modRate);
+    float timeMs = floatDefault (Parameters::timeMs);
+    float dry = floatDefault (Parameters::dry);
+    float wet = floatDefault (Parameters::wet);
+    float distortion = floatDefault (Parameters::distortion);
+    float lowCut = floatDefault (Parameters::lowCut);   // Hz, limited to 20 .. sample rate / 2.1
+    float highCut = floatDefault (Parameters::highCut); // Hz, limited the same way
+    float spread = floatDefault (Parameters::spread);
+    float echoOffset = floatDefault (Parameters::echoOffset);
     float lowCutMix = 0.0f;      // fades the low cut in from 20 to 30 Hz
     float highCutMix = 0.0f;     // fades the high cut out from 18 to 20 kHz
     int syncIndex = 0;           // note value while a sync mode is on: 0 whole bar .. 4 sixteenth
-    int mode = 1;
-    int distFunction = 1;
-    int diffQuality = 8;
-    bool fdbFil = false;
-    bool postDist = false;
-    bool ms = true;
-    bool nrm = false;
-    bool trip = false;
-    bool dot = false;
-    bool pipo = false;
-    bool mono = false;
+    int mode = wholeDefault (Parameters::mode);
+    int distFunction = wholeDefault (Parameters::distFunction);
+    int diffQuality = wholeDefault (Parameters::diffQuality);
+    bool fdbFil = onDefault (Parameters::fdbFil);
+    bool postDist = onDefault (Parameters::postDist);
+    bool ms = onDefault (Parameters::ms);
+    bool nrm = onDefault (Parameters::nrm);
+    bool trip = onDefault (Parameters::trip);
+    bool dot = onDefault (Parameters::dot);
+    bool pipo = onDefault (Parameters::pipo);
+    bool mono = onDefault (Parameters::mono);
 
     /** Finds each parameter in the tree, by name. Searching by name allocates, so this is done once, before
         the first block; until then every field reads as its default. */
@@ -49,11 +52,11 @@ struct LiveParams
     /** Whether "Bypass All" is on (read apart: it is not part of the record). */
     bool readBypassAll() noexcept;
 
-    /** Where each parameter's value lives, with the default that replaces a non-finite value. */
+    /** Where each parameter's value lives, with the default that replaces a non-finite value; by the
+        parameter's place in the parameter table. */
     struct Sources
     {
-        static constexpr int count = 32;
-        static const char* const ids[count];
+        static constexpr int count = Parameters::count;
 
         /** One parameter. Its value is what the parameter tree gives for it (its own value through its
             range and back), worked out again only when the parameter's own value has moved. */
@@ -78,4 +81,9 @@ struct LiveParams
     };
 
     Sources sources;
+
+private:
+    static constexpr float floatDefault (int index) noexcept { return Parameters::defaultOf (index); }
+    static constexpr int wholeDefault (int index) noexcept { return (int) Parameters::defaultOf (index); }
+    static constexpr bool onDefault (int index) noexcept { return Parameters::defaultOf (index) != 0.0f; }
 };

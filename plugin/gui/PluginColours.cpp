@@ -21,16 +21,16 @@ namespace
     {
         switch (mode)
         {
-            case 2:  return { RevFrow::background, RevFrow::text, RevFrow::accent,
-                              RevFrow::backgroundFlipped, RevFrow::textFlipped, RevFrow::accentFlipped };
-            case 3:  return { PureRev::background, PureRev::text, PureRev::accent,
-                              PureRev::backgroundFlipped, PureRev::textFlipped, PureRev::accentFlipped };
-            case 4:  return { Chaos::background, Chaos::text, Chaos::accent,
-                              Chaos::backgroundFlipped, Chaos::textFlipped, Chaos::accentFlipped };
-            case 5:  return { RevChaos::background, RevChaos::text, RevChaos::accent,
-                              RevChaos::backgroundFlipped, RevChaos::textFlipped, RevChaos::accentFlipped };
-            default: return { Normal::background, Normal::text, Normal::accent,
-                              Normal::backgroundFlipped, Normal::textFlipped, Normal::accentFlipped };
+            case DelayMode::reverseForward: return { RevFrow::background, RevFrow::text, RevFrow::accent,
+                                                     RevFrow::backgroundFlipped, RevFrow::textFlipped, RevFrow::accentFlipped };
+            case DelayMode::pureReverse:    return { PureRev::background, PureRev::text, PureRev::accent,
+                                                     PureRev::backgroundFlipped, PureRev::textFlipped, PureRev::accentFlipped };
+            case DelayMode::chaos:          return { Chaos::background, Chaos::text, Chaos::accent,
+                                                     Chaos::backgroundFlipped, Chaos::textFlipped, Chaos::accentFlipped };
+            case DelayMode::reverseChaos:   return { RevChaos::background, RevChaos::text, RevChaos::accent,
+                                                     RevChaos::backgroundFlipped, RevChaos::textFlipped, RevChaos::accentFlipped };
+            default:                        return { Normal::background, Normal::text, Normal::accent,
+                                                     Normal::backgroundFlipped, Normal::textFlipped, Normal::accentFlipped };
         }
     }
 }

@@ -11,14 +11,19 @@ namespace
     {
         switch (mode)
         {
-            case 2: return "The reverse forward mode reverses the delayed signal so that every other echo will be "
-                           "played in reverse.";
-            case 3: return "The pure reverse mode plays all echoes in reverse.";
-            case 4: return "The chaos mode plays the echoes in varying intervals and pitches. Especially cool with "
-                           "large amounts of diffusion.";
-            case 5: return "The reverse chaos mode plays the echoes in reverse with varying intervals and pitches. "
-                           "Especially cool with large amounts of diffusion.";
-            default: return "The normal mode simply plays back the dry signal.";
+            case DelayMode::reverseForward:
+                return "The reverse forward mode reverses the delayed signal so that every other echo will be "
+                       "played in reverse.";
+            case DelayMode::pureReverse:
+                return "The pure reverse mode plays all echoes in reverse.";
+            case DelayMode::chaos:
+                return "The chaos mode plays the echoes in varying intervals and pitches. Especially cool with "
+                       "large amounts of diffusion.";
+            case DelayMode::reverseChaos:
+                return "The reverse chaos mode plays the echoes in reverse with varying intervals and pitches. "
+                       "Especially cool with large amounts of diffusion.";
+            default:
+                return "The normal mode simply plays back the dry signal.";
         }
     }
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "../params/ParameterTable.h"
+
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
 /** One split-testing slot: the 31 sound parameters, in parameter order, in their own units (Hz for the cut
     frequencies, -1 to 1 for the spread, the index for the whole-number parameters). */
 struct PresetParams
@@ -13,45 +19,65 @@ struct PresetParams
 namespace SoundFields
 {
 /** Number of sound parameters in a split-testing slot. */
-inline constexpr int count = 31;
+inline constexpr int count = Parameters::numSound;
+
+/** The record's fields, in the order of the parameter table. */
+inline constexpr auto fields = std::make_tuple (
+    &PresetParams::tape, &PresetParams::diffAmt, &PresetParams::diffSize, &PresetParams::duck,
+    &PresetParams::duckAttack, &PresetParams::duckRelease, &PresetParams::feedback, &PresetParams::modAmt,
+    &PresetParams::modRate, &PresetParams::timeMs, &PresetParams::dry, &PresetParams::wet,
+    &PresetParams::distortion, &PresetParams::lowCut, &PresetParams::highCut, &PresetParams::spread,
+    &PresetParams::echoOffset, &PresetParams::timeNrm, &PresetParams::timeTrip, &PresetParams::timeDot,
+    &PresetParams::mode, &PresetParams::distFunction, &PresetParams::diffQuality, &PresetParams::fdbFil,
+    &PresetParams::postDist, &PresetParams::ms, &PresetParams::nrm, &PresetParams::trip, &PresetParams::dot,
+    &PresetParams::pipo, &PresetParams::mono);
+
+namespace detail
+{
+template <std::size_t I>
+using FieldType = std::remove_reference_t<decltype (std::declval<PresetParams&>().*std::get<I> (fields))>;
+
+/** Whether field I holds its parameter's kind: a float, a whole number or a switch. */
+template <std::size_t I>
+constexpr bool holdsItsKind()
+{
+    const auto kind = Parameters::spec ((int) I).kind;
+
+    if constexpr (std::is_same_v<FieldType<I>, float>)
+        return kind == Parameters::Kind::floating || kind == Parameters::Kind::cutoff;
+    else if constexpr (std::is_same_v<FieldType<I>, int>)
+        return kind == Parameters::Kind::whole;
+    else
+        return std::is_same_v<FieldType<I>, bool> && kind == Parameters::Kind::onOff;
+}
+
+template <std::size_t... I>
+constexpr bool everyFieldHoldsItsKind (std::index_sequence<I...>) { return (holdsItsKind<I>() && ...); }
+
+template <std::size_t I, typename Fn, typename... Records>
+void visit (Fn& fn, Records&... r)
+{
+    fn (Parameters::idOf ((int) I), (r.*std::get<I> (fields))...);
+}
+
+template <typename Fn, std::size_t... I, typename... Records>
+void visitAll (Fn& fn, std::index_sequence<I...>, Records&... r)
+{
+    (visit<I> (fn, r...), ...);
+}
+} // namespace detail
+
+static_assert (std::tuple_size_v<decltype (fields)> == count, "one field for each sound parameter");
+static_assert (detail::everyFieldHoldsItsKind (std::make_index_sequence<count>()),
+               "each field holds the kind of the parameter at its place in the table");
 
 /** Calls fn (parameterID, field...) for each sound parameter, in parameter order ("tape" first, "mono"
     last), with that parameter's field of each record given: a float&, int& or bool& (const for a const
-    record). The IDs are string literals, so visiting builds no strings. */
+    record). The IDs are the table's string literals, so visiting builds no strings. */
 template <typename Fn, typename... Records>
 void forEach (Fn&& fn, Records&... r)
 {
-    fn ("tape", r.tape...);
-    fn ("diffAmt", r.diffAmt...);
-    fn ("diffSize", r.diffSize...);
-    fn ("duck", r.duck...);
-    fn ("duckAttack", r.duckAttack...);
-    fn ("duckRelease", r.duckRelease...);
-    fn ("feedback", r.feedback...);
-    fn ("modAmt", r.modAmt...);
-    fn ("modRate", r.modRate...);
-    fn ("timeMs", r.timeMs...);
-    fn ("dry", r.dry...);
-    fn ("wet", r.wet...);
-    fn ("distortion", r.distortion...);
-    fn ("lowCut", r.lowCut...);
-    fn ("highCut", r.highCut...);
-    fn ("spread", r.spread...);
-    fn ("echoOffset", r.echoOffset...);
-    fn ("timeNrm", r.timeNrm...);
-    fn ("timeTrip", r.timeTrip...);
-    fn ("timeDot", r.timeDot...);
-    fn ("mode", r.mode...);
-    fn ("distFunction", r.distFunction...);
-    fn ("diffQuality", r.diffQuality...);
-    fn ("fdbFil", r.fdbFil...);
-    fn ("postDist", r.postDist...);
-    fn ("ms", r.ms...);
-    fn ("nrm", r.nrm...);
-    fn ("trip", r.trip...);
-    fn ("dot", r.dot...);
-    fn ("pipo", r.pipo...);
-    fn ("mono", r.mono...);
+    detail::visitAll (fn, std::make_index_sequence<count>(), r...);
 }
 
 /** A record field as the float a parameter takes (bools as 0 or 1). */
@@ -67,9 +93,9 @@ inline void fromFloat (bool& field, float v) noexcept { field = (v != 0.0f); }
 /** The record of the parameter defaults. */
 inline PresetParams defaults() noexcept
 {
-    return { 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f,
-             1.0f, 1.0f, 0.0f, 20.0f, 20000.0f, 0.0f, 0.0f,
-             0, 0, 0, 1, 1, 8,
-             false, false, true, false, false, false, false, false };
+    PresetParams record {};
+    int i = 0;
+    forEach ([&i] (const char*, auto& field) { fromFloat (field, Parameters::defaultOf (i++)); }, record);
+    return record;
 }
 } // namespace SoundFields

@@ -27,11 +27,9 @@ SplitTestingSlots::SplitTestingSlots (juce::AudioProcessor& p, SharedFlags share
     for (int i = 0; i < numParameters; ++i)
     {
         params[(size_t) i] = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
+        jassert (params[(size_t) i]->paramID == Parameters::idOf (i));
         known[(size_t) i] = params[(size_t) i]->getValue();
         told[(size_t) i] = nothingTold;
-
-        if (params[(size_t) i]->paramID == "mode")
-            modeIndex = i;
     }
 
     for (auto* param : params)
@@ -148,7 +146,7 @@ void SplitTestingSlots::hearWrite (int index, float value) noexcept
 
     known[i] = param.getValue();
 
-    if (index == modeIndex)
+    if (index == Parameters::mode)
         flags.currentMode = (int) plain (index);
 }
 
@@ -235,7 +233,7 @@ void SplitTestingSlots::storeQuietly (int index, float value) noexcept
     untold[i].store (true);
     anyUntold.store (true);
 
-    if (index == modeIndex)
+    if (index == Parameters::mode)
     {
         flags.currentMode = (int) plain (index);
         flags.needsRepaint = true;
@@ -274,7 +272,7 @@ void SplitTestingSlots::store (const std::vector<std::pair<int, float>>& normali
     storeAtOnce ([&]
     {
         for (const auto& [index, value] : normalisedValues)
-            if ((juce::isPositiveAndBelow (index, numSound) || index == numParameters - 1) && std::isfinite (value))
+            if ((juce::isPositiveAndBelow (index, numSound) || index == Parameters::bypassAll) && std::isfinite (value))
                 storeQuietly (index, juce::jlimit (0.0f, 1.0f, value));
     });
 }

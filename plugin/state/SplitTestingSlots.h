@@ -26,14 +26,14 @@
     deals with it before it leaves. A write of the host's counts from the moment this class hears of it: a
     change stored between the parameter taking the host's value and that moment came first.
 
-    The processor's parameters come in its own order: the 31 sound parameters, "a", "b", "bypassAll". */
+    The processor's parameters come in the order of the parameter table. */
 class SplitTestingSlots : private juce::AudioProcessorParameter::Listener,
                           private juce::AudioProcessorListener
 {
 public:
-    static constexpr int numSound = SoundFields::count;
-    static constexpr int aIndex = numSound, bIndex = numSound + 1;
-    static constexpr int numParameters = numSound + 3;
+    static constexpr int numSound = Parameters::numSound;
+    static constexpr int aIndex = Parameters::a, bIndex = Parameters::b;
+    static constexpr int numParameters = Parameters::count;
 
     /** What the processor shares with the editor, kept up to date here. */
     struct SharedFlags
@@ -135,7 +135,6 @@ private:
     juce::AudioProcessor& processor;
     SharedFlags flags;
     std::array<juce::RangedAudioParameter*, numParameters> params {};
-    int modeIndex = -1;
 
     // In the section: the slots, and each parameter's value as far as they know (from 0 to 1): the last
     // value stored or heard.

@@ -17,8 +17,8 @@ TEST (EngineColdStart, ParameterSnapshotIsBoundBeforeTheFirstBlock)
 
     for (int i = 0; i < LiveParams::Sources::count; ++i)
     {
-        SCOPED_TRACE (LiveParams::Sources::ids[i]);
-        EXPECT_EQ (sources.sources[i].param, rig.processor.apvts.getParameter (LiveParams::Sources::ids[i]));
+        SCOPED_TRACE (Parameters::idOf (i));
+        EXPECT_EQ (sources.sources[i].param, rig.processor.apvts.getParameter (Parameters::idOf (i)));
     }
 }
 
@@ -36,14 +36,20 @@ TEST (EngineColdStart, TheSnapshotReadsEachParameterAsTheParameterTreeGivesIt)
     {
         for (int i = 0; i < LiveParams::Sources::count; ++i)
         {
+            if (i == Parameters::a || i == Parameters::b)
+                continue; // the slots' switches, which the snapshot does not read
+
             const auto value = round % 3 == 0 ? odd[(size_t) (round / 3 + i) % std::size (odd)] : random.nextFloat();
-            rig.processor.apvts.getParameter (LiveParams::Sources::ids[i])->setValueNotifyingHost (value);
+            rig.processor.apvts.getParameter (Parameters::idOf (i))->setValueNotifyingHost (value);
         }
 
         for (int i = 0; i < LiveParams::Sources::count; ++i)
         {
-            SCOPED_TRACE (LiveParams::Sources::ids[i]);
-            const auto tree = sources.checked (i, rig.processor.apvts.getRawParameterValue (LiveParams::Sources::ids[i])->load());
+            if (i == Parameters::a || i == Parameters::b)
+                continue;
+
+            SCOPED_TRACE (Parameters::idOf (i));
+            const auto tree = sources.checked (i, rig.processor.apvts.getRawParameterValue (Parameters::idOf (i))->load());
             const auto read = sources.read (i);
             std::uint32_t readBits, treeBits;
             std::memcpy (&readBits, &read, sizeof (readBits));

@@ -29,10 +29,10 @@ RandomValues randomValues()
     OstinelAudioProcessor ranges; // each value as its parameter keeps it ("spread" on its 0.01 steps)
 
     for (int call = 0; call < numRandomized; ++call)
-        for (const auto& [id, value] : Randomizer::drawSound (replica))
-            for (int f = 0; f < numFloats; ++f)
-                if (juce::String (recordFields()[(size_t) f].id) == id)
-                    if (auto* param = ranges.apvts.getParameter (id))
+        for (const auto& [index, value] : Randomizer::drawSound (replica))
+            if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (ranges.getParameters()[index]))
+                for (int f = 0; f < numFloats; ++f)
+                    if (param->paramID == recordFields()[(size_t) f].id)
                         values[(size_t) f].push_back (param->convertFrom0to1 (param->convertTo0to1 (value)));
 
     return values;

@@ -2,4 +2,4 @@
 // mode's loops build in a file of their own (see ForwardVoices.cpp).
 #include "VoiceLoop.h"
 
-template VoiceFunction voiceFor<4> (bool, int, bool) noexcept;
+template VoiceFunction voiceFor<DelayMode::chaos> (bool, int, bool) noexcept;

@@ -12,7 +12,7 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
 
     const auto& p = *params;
     const auto distortionPlace = ! distortionOn ? 0 : (p.postDist ? 2 : 1);
-    const auto mode = (p.mode >= 1 && p.mode <= 5) ? p.mode : 1;
+    const auto mode = DelayMode::played (p.mode);
 
     // Once every ramp rests on its goal (the usual case between parameter changes), the loop
     // skips them.

@@ -2,4 +2,4 @@
 // the feedback filters. Each mode's loops build in a file of their own (see ForwardVoices.cpp).
 #include "VoiceLoop.h"
 
-template VoiceFunction voiceFor<2> (bool, int, bool) noexcept;
+template VoiceFunction voiceFor<DelayMode::reverseForward> (bool, int, bool) noexcept;

@@ -2,4 +2,4 @@
 // own, so that the five build side by side and a change to one mode rebuilds only its file.
 #include "VoiceLoop.h"
 
-template VoiceFunction voiceFor<1> (bool, int, bool) noexcept;
+template VoiceFunction voiceFor<DelayMode::normal> (bool, int, bool) noexcept;

@@ -2,4 +2,4 @@
 // loops build in a file of their own (see ForwardVoices.cpp).
 #include "VoiceLoop.h"
 
-template VoiceFunction voiceFor<3> (bool, int, bool) noexcept;
+template VoiceFunction voiceFor<DelayMode::pureReverse> (bool, int, bool) noexcept;

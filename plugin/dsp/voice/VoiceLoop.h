@@ -147,9 +147,9 @@ template <int Mode, bool FeedbackFilters, int DistortionPlace, bool RampsMove>
 class VoiceLoop
 {
 public:
-    static constexpr bool reverseForward = (Mode == 2);           // the reversed signal joins the echo
-    static constexpr bool reversedFeed = (Mode == 3 || Mode == 5); // it is heard directly and fed back
-    static constexpr bool chaos = (Mode == 4 || Mode == 5);
+    static constexpr bool reverseForward = DelayMode::flagsOf (Mode).reversedIntoEcho;
+    static constexpr bool reversedFeed = DelayMode::flagsOf (Mode).reversedFeed;
+    static constexpr bool chaos = DelayMode::flagsOf (Mode).chaosOffset;
     static constexpr bool reverse = reverseForward || reversedFeed;
     static constexpr auto shaping = static_cast<Shaping> (DistortionPlace);
     static constexpr std::size_t diffusers = reverse ? 4 : 2;

@@ -35,21 +35,21 @@ VoiceFunction voiceFor (bool feedbackFilters, int distortionPlace, bool rampsMov
                      : voice::voiceFor<Mode, false> (feedbackFilters, distortionPlace);
 }
 
-extern template VoiceFunction voiceFor<1> (bool, int, bool) noexcept;
-extern template VoiceFunction voiceFor<2> (bool, int, bool) noexcept;
-extern template VoiceFunction voiceFor<3> (bool, int, bool) noexcept;
-extern template VoiceFunction voiceFor<4> (bool, int, bool) noexcept;
-extern template VoiceFunction voiceFor<5> (bool, int, bool) noexcept;
+extern template VoiceFunction voiceFor<DelayMode::normal> (bool, int, bool) noexcept;
+extern template VoiceFunction voiceFor<DelayMode::reverseForward> (bool, int, bool) noexcept;
+extern template VoiceFunction voiceFor<DelayMode::pureReverse> (bool, int, bool) noexcept;
+extern template VoiceFunction voiceFor<DelayMode::chaos> (bool, int, bool) noexcept;
+extern template VoiceFunction voiceFor<DelayMode::reverseChaos> (bool, int, bool) noexcept;
 
-/** The voice loop for a mode given at run time; anything outside 1 to 5 picks mode 1's. */
+/** The voice loop for a mode given at run time; anything but the five modes picks Normal's. */
 inline VoiceFunction voiceFor (int mode, bool feedbackFilters, int distortionPlace, bool rampsMove) noexcept
 {
     switch (mode)
     {
-        case 2:  return voiceFor<2> (feedbackFilters, distortionPlace, rampsMove);
-        case 3:  return voiceFor<3> (feedbackFilters, distortionPlace, rampsMove);
-        case 4:  return voiceFor<4> (feedbackFilters, distortionPlace, rampsMove);
-        case 5:  return voiceFor<5> (feedbackFilters, distortionPlace, rampsMove);
-        default: return voiceFor<1> (feedbackFilters, distortionPlace, rampsMove);
+        case DelayMode::reverseForward: return voiceFor<DelayMode::reverseForward> (feedbackFilters, distortionPlace, rampsMove);
+        case DelayMode::pureReverse:    return voiceFor<DelayMode::pureReverse> (feedbackFilters, distortionPlace, rampsMove);
+        case DelayMode::chaos:          return voiceFor<DelayMode::chaos> (feedbackFilters, distortionPlace, rampsMove);
+        case DelayMode::reverseChaos:   return voiceFor<DelayMode::reverseChaos> (feedbackFilters, distortionPlace, rampsMove);
+        default:                        return voiceFor<DelayMode::normal> (feedbackFilters, distortionPlace, rampsMove);
     }
 }

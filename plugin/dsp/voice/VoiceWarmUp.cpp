@@ -63,7 +63,7 @@ int warmUpVoices()
     rig.engine->beginBlock (rig.buffer, rig.position);
     rig.engine->processSamples (rig.buffer, false, rig.peakL, rig.levelL, rig.peakR, rig.levelR);
 
-    for (int mode = 1; mode <= 5; ++mode)
+    for (int mode = DelayMode::first; mode <= DelayMode::last; ++mode)
     {
         for (const auto feedbackFilters : { false, true })
         {

@@ -160,7 +160,7 @@ void TitleBarSlidersLook::drawLinearSlider (juce::Graphics& g, int, int, int, in
         hasLines = false;
 
         // Echo offset does nothing in the Normal mode, so it is shown faded there.
-        if (auto* modeValue = processor.apvts.getRawParameterValue ("mode"); modeValue != nullptr && modeValue->load() == 1.0f)
+        if (auto* modeValue = processor.apvts.getRawParameterValue ("mode"); modeValue != nullptr && modeValue->load() == (float) DelayMode::normal)
             opacity = 0.3f;
     }
 
