@@ -545,8 +545,11 @@ TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitch
             PositionInfo info;
             info.setBpm (120.0);
             info.setIsPlaying (true);
+            info.setTimeInSamples (samples);
             return info;
         }
+
+        juce::int64 samples = 0;
     };
 
     Playing transport;
@@ -567,6 +570,7 @@ TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitch
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, testBlockSize);
         instance->processBlock (buffer, midi);
+        transport.samples += testBlockSize;
         return buffer.getSample (0, testBlockSize - 1) / 0.5f;
     };
 
