@@ -81,6 +81,69 @@ TEST (Telling, AHostSavingInsideItsNotificationIsToldNothingInsideIt)
     EXPECT_NEAR (view.valueOf ("feedback"), slots.soundB.feedback, 1.0e-6f);
 }
 
+TEST (Telling, WhatTheHostWroteAfterASwitchIsNotToldBackToIt)
+{
+    // A switch made on the host's thread, then the host's own writes before the message thread tells:
+    // the telling tells the switch, and nothing of what the host wrote since, whatever it holds.
+    struct ToldOnTheMessageThread : juce::AudioProcessorListener
+    {
+        explicit ToldOnTheMessageThread (OstinelAudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~ToldOnTheMessageThread() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                told.emplace_back (index, value);
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        bool wasTold (const char* id) const
+        {
+            const auto index = processor.apvts.getParameter (id)->getParameterIndex();
+            return std::any_of (told.begin(), told.end(), [index] (const auto& t) { return t.first == index; });
+        }
+
+        OstinelAudioProcessor& processor;
+        std::vector<std::pair<int, float>> told;
+    };
+
+    OstinelAudioProcessor p;
+    const Slots slots (p);
+    ToldOnTheMessageThread host (p);
+
+    // Blocks run after the slots were set up, so that what the host writes now is no echo of that.
+    TestPlayHead playHead;
+    p.setPlayHead (&playHead);
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 2; ++block)
+        p.processBlock (buffer, midi);
+
+    std::thread ([&p, &slots]
+    {
+        hostWrite (p, "b", 1.0f);
+        hostWrite (p, "feedback", 0.3f);                 // a new value
+        hostWrite (p, "lowCut", slots.soundA.lowCut);    // the value the slot left had
+    }).join();
+    EXPECT_TRUE (host.told.empty());
+
+    p.tellChanges();
+
+    EXPECT_TRUE (host.wasTold ("a"));
+    EXPECT_TRUE (host.wasTold ("dry"));
+    EXPECT_FALSE (host.wasTold ("feedback"));
+    EXPECT_FALSE (host.wasTold ("lowCut"));
+
+    // What the host wrote is what plays, in slot B.
+    EXPECT_FALSE (p.isAActive);
+    EXPECT_NEAR (live (p, "feedback"), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (live (p, "lowCut"), slots.soundA.lowCut, 1.0e-2f);
+    EXPECT_NEAR (live (p, "dry"), slots.soundB.dry, 1.0e-6f);
+    p.setPlayHead (nullptr);
+}
+
 TEST (Telling, BlocksPlayedWhileTheHostIsToldPlayWhatWasStored)
 {
     // The message thread stops inside its telling (a host saving inside every notification, a slow
