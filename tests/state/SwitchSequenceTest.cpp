@@ -194,8 +194,8 @@ struct Rig
 
             case Step::save:
             {
-                // On the message thread a save first tells the host what it holds; elsewhere
-                // it holds them as asked for.
+                // On the message thread a save first tells the host what it holds; elsewhere it holds
+                // the switches as asked for, told or not.
                 juce::MemoryBlock state;
                 runOn (step.onAnotherThread, [this, &state] { state = saveState (p); });
                 OstinelAudioProcessor reloaded;
