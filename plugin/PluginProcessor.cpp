@@ -8,20 +8,12 @@ OstinelAudioProcessor::OstinelAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "Params", createParamLayout())
 {
-    // The snapshot finds its parameters by name here, so that no block has to.
+    // The snapshot finds its parameters by name here, so that no block has to. The slots hear every write
+    // of "a", "b" and "mode" themselves.
     liveParams.bind (apvts);
-
-    // Registered last, so no change made while constructing reaches parameterChanged. The slots hear "a"
-    // and "b" themselves.
-    apvts.addParameterListener (Parameters::idOf (Parameters::mode), this);
 }
 
-OstinelAudioProcessor::~OstinelAudioProcessor()
-{
-    // Destroyed on a host's thread: the parameter tree's timer and the slots' telling must not run on the
-    // message thread while the members go.
-    messageThreadExclusion.hold();
-}
+OstinelAudioProcessor::~OstinelAudioProcessor() = default;
 
 const juce::String OstinelAudioProcessor::getName() const { return "Tavrel"; }
 

@@ -4,14 +4,12 @@
 
 #include "dsp/Delay.h"
 #include "dsp/LiveParams.h"
-#include "MessageThreadExclusion.h"
 #include "dsp/PeakDetector.h"
 #include "state/SplitTestingSlots.h"
 
 /** Tavrel's audio processor: owns the parameters, the delay engine, the split-testing slots and
     everything the editor and the preset browsers share with the engine. */
-class OstinelAudioProcessor : public juce::AudioProcessor,
-                              public juce::AudioProcessorValueTreeState::Listener
+class OstinelAudioProcessor : public juce::AudioProcessor
 {
 public:
     /** One split-testing slot: the 31 sound parameters, in parameter order, in their own units. */
@@ -57,8 +55,6 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-
     /** Builds the 34 parameters in the order the host sees them. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParamLayout();
 
@@ -83,11 +79,6 @@ public:
     /** The 31 sound parameter IDs, "tape" to "mono", in parameter order. */
     static const juce::StringArray& getSoundParameterIDs();
 
-private:
-    // The first member, so that it goes last: held from the start of destruction on another thread.
-    MessageThreadExclusion messageThreadExclusion;
-
-public:
     std::atomic<bool> preparedOnce { false };
     std::atomic<bool> needsRepaint { false };
 

@@ -12,7 +12,17 @@ void OstinelAudioProcessor::savePresetParams (PresetParams& params)
 void OstinelAudioProcessor::setPresetParams (const PresetParams& params)
 {
     // "dry" and "wet" are written too: the dry/wet lock only guards against preset files.
-    slots.storeSound (params);
+    std::vector<std::pair<int, float>> values;
+    values.reserve ((size_t) Parameters::numSound);
+    int index = 0;
+
+    SoundFields::forEach ([this, &values, &index] (const char*, const auto& field)
+    {
+        auto* param = static_cast<juce::RangedAudioParameter*> (getParameters()[index]);
+        values.emplace_back (index++, param->convertTo0to1 (SoundFields::toFloat (field)));
+    }, params);
+
+    slots.store (values);
     slots.tell();
 }
 
@@ -65,16 +75,6 @@ void OstinelAudioProcessor::tellChanges()
     slots.tell();
 }
 
-void OstinelAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
-{
-    // "a" and "b" are heard by the slots, which hear every write of them.
-    if (parameterID == Parameters::idOf (Parameters::mode))
-    {
-        currentMode = (int) newValue;
-        needsRepaint = true;
-    }
-}
-
 void OstinelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // On the message thread, outside any notification, the host is first told what the save holds, so that
@@ -100,11 +100,6 @@ void OstinelAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     slots.restore (contents->slots);
-
-    // JUCE's VST3 wrapper reads every value back into the host as part of the restore. Told again later,
-    // they would only come back from the host as echoes of what it has since moved on from.
-    if (wrapperType == wrapperType_VST3)
-        slots.hostHasReadEverything();
 
     {
         const juce::ScopedLock sl (presetLock);

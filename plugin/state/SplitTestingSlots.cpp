@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace
 {
 constexpr float nothingTold = std::numeric_limits<float>::quiet_NaN();
+constexpr int aIndex = Parameters::a, bIndex = Parameters::b;
 
 /** Whether a parameter plays the value written, up to the rounding of its own range. */
 bool holds (const juce::RangedAudioParameter& param, float value) noexcept
@@ -50,6 +50,19 @@ SplitTestingSlots::~SplitTestingSlots()
 }
 
 //==============================================================================
+// Which of "a" and "b" is on names the live slot: "a" on and "b" off while A is live. A write of either
+// chooses a slot: on chooses its own, off the other one.
+float SplitTestingSlots::switchValueFor (int index, Slot live) noexcept
+{
+    return (index == aIndex) == (live == slotA) ? 1.0f : 0.0f;
+}
+
+SplitTestingSlots::Slot SplitTestingSlots::slotChosenBy (int index, bool on) noexcept
+{
+    return (index == aIndex) == on ? slotA : slotB;
+}
+
+//==============================================================================
 void SplitTestingSlots::parameterValueChanged (int index, float value)
 {
     ++notificationsUnderWay;
@@ -58,17 +71,21 @@ void SplitTestingSlots::parameterValueChanged (int index, float value)
         || (index == tellingIndex.load() && value == tellingValue.load()))
         return; // not one of ours, or our own telling
 
-    // JUCE holds this parameter's lock here, so nothing waits: what was heard is left for whoever holds
-    // the section, this thread if nobody does. Of "a" and "b", the last one written counts.
-    writtenValues[(size_t) index].store (value);
+    // JUCE holds this parameter's lock here, so nothing waits: the write is queued for whoever holds the
+    // slots' lock, which is this thread if nobody does.
+    if (! heard.add ({ index, value, inGesture[(size_t) index].load() }))
+        heardUnqueued.fetch_or (std::uint64_t (1) << index);
 
-    if (index == aIndex || index == bIndex)
-        lastSwitchWritten.store (index);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
 
-    writtenMask.fetch_or (std::uint64_t (1) << index);
-
-    if (tryEnter())
+    if (lock.try_lock())
         leave();
+}
+
+void SplitTestingSlots::parameterGestureChanged (int index, bool starting)
+{
+    if (juce::isPositiveAndBelow (index, numParameters))
+        inGesture[(size_t) index] = starting;
 }
 
 void SplitTestingSlots::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
@@ -81,106 +98,94 @@ void SplitTestingSlots::audioProcessorParameterChanged (juce::AudioProcessor*, i
 }
 
 //==============================================================================
-bool SplitTestingSlots::tryEnter() noexcept
-{
-    auto expected = false;
-    return inSection.compare_exchange_strong (expected, true);
-}
-
-void SplitTestingSlots::enter() noexcept
-{
-    // Whoever holds the section only stores values, so it is out within microseconds unless preempted.
-    while (! tryEnter())
-        std::this_thread::yield();
-}
-
 void SplitTestingSlots::leave() noexcept
 {
+    if (whileHeld != nullptr)
+        whileHeld();
+
     for (;;)
     {
         takeWritesHeard();
-        inSection.store (false);
+        lock.unlock();
 
-        // Whatever was heard after the last look was left for this thread, unless another has entered
-        // since and will take it.
-        if (writtenMask.load() == 0 || ! tryEnter())
+        // A write queued after the last look was left for this thread, unless another has taken the lock
+        // since and will deal with it.
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+
+        if ((! heard.hasWaiting() && heardUnqueued.load() == 0) || ! lock.try_lock())
             return;
     }
 }
 
 void SplitTestingSlots::takeWritesHeard() noexcept
 {
-    const auto mask = writtenMask.exchange (0);
-    const auto isSet = [mask] (int index) { return ((mask >> index) & 1) != 0; };
+    // What was waiting when the look began: writes added meanwhile wait for the next look, so that a
+    // thread writing without pause cannot keep the holder here.
+    HeardWrites::Write write;
 
-    for (int index = 0; index < numParameters; ++index)
-        if (isSet (index) && index != aIndex && index != bIndex)
-            hearWrite (index, writtenValues[(size_t) index].load());
+    for (auto waiting = heard.count(); waiting > 0 && heard.take (write); --waiting)
+        hear (write);
 
-    if (isSet (aIndex) || isSet (bIndex))
-    {
-        const auto index = lastSwitchWritten.load();
-        hearSwitch (index, writtenValues[(size_t) index].load());
-    }
+    if (const auto unqueued = heardUnqueued.exchange (0); unqueued != 0)
+        for (int index = 0; index < numParameters; ++index)
+            if (((unqueued >> index) & 1) != 0)
+                hear ({ index, params[(size_t) index]->getValue(), false });
 }
 
-void SplitTestingSlots::hearWrite (int index, float value) noexcept
+void SplitTestingSlots::hear (const HeardWrites::Write& write) noexcept
 {
+    const auto index = write.index;
     const auto i = (size_t) index;
-    auto& param = *params[i];
+    const auto isSwitch = index == aIndex || index == bIndex;
 
-    // A value the host was told, sent back after another was stored: what plays stays.
-    if (isEcho (i, value))
+    // A value the host was told, handed back after something else was stored or written: what plays stays,
+    // and the host is told it again. An editor's edit is the user's own, never one handed back.
+    if (! write.edit && isHandedBack (index, write.value))
     {
-        param.setValue (known[i]);
+        stores.fetch_add (1);
+        storeQuietly (index, isSwitch ? switchValueFor (index, liveSlot) : known[i]);
+        stores.fetch_add (1);
         return;
     }
 
-    // The host has this value now. A change stored between the parameter taking it and this moment came
-    // first, so the write goes on top of it.
-    told[i].store (nothingTold);
-    untold[i].store (false);
+    // The host has this value now: an editor's edit told it, or the host wrote it, and then what it sends
+    // later is its own.
+    untold[i] = false;
+    told[i] = write.edit ? write.value : nothingTold;
+    toldAtBlock[i] = blocks.load (std::memory_order_relaxed);
 
-    if (! holds (param, value))
-        param.setValue (value);
-
-    known[i] = param.getValue();
-
-    if (index == Parameters::mode)
-        flags.currentMode = (int) plain (index);
-}
-
-void SplitTestingSlots::hearSwitch (int index, float value) noexcept
-{
-    const auto i = (size_t) index;
-
-    if (isEcho (i, value))
+    if (isSwitch)
     {
+        const auto slot = slotChosenBy (index, params[i]->convertFrom0to1 (write.value) != 0.0f);
+
+        if (slot != liveSlot)
+            switchTo (slot);
+
+        stores.fetch_add (1);
         nameLiveSlot();
+        stores.fetch_add (1);
         return;
     }
 
-    told[i].store (nothingTold);
-    untold[i].store (false);
+    // A write heard after a switch that was carried out just now goes on top of the switch.
+    if (auto& param = *params[i]; ! holds (param, write.value))
+    {
+        stores.fetch_add (1);
+        param.setValue (write.value);
+        stores.fetch_add (1);
+    }
 
-    // "a" and "b" are one switch between two slots: either one on, or the other one off, chooses a slot.
-    // Choosing the live slot again changes nothing.
-    const auto on = params[i]->convertFrom0to1 (value) != 0.0f;
-    const auto slot = (index == aIndex) == on ? slotA : slotB;
-
-    if (slot != liveSlot)
-        switchTo (slot);
-
-    nameLiveSlot();
+    takeNotice (index);
 }
 
-bool SplitTestingSlots::isEcho (size_t i, float value) const noexcept
+bool SplitTestingSlots::isHandedBack (int index, float value) const noexcept
 {
-    return untold[i].load() && value == told[i].load()
+    const auto i = (size_t) index;
+    return value == told[i].load() && value != known[i]
         && blocks.load (std::memory_order_relaxed) - toldAtBlock[i].load() <= 1;
 }
 
-void SplitTestingSlots::switchTo (int slot) noexcept
+void SplitTestingSlots::switchTo (Slot slot) noexcept
 {
     stores.fetch_add (1);
 
@@ -204,12 +209,8 @@ void SplitTestingSlots::switchTo (int slot) noexcept
 void SplitTestingSlots::nameLiveSlot() noexcept
 {
     for (const auto index : { aIndex, bIndex })
-    {
-        const auto on = (index == aIndex) == (liveSlot == slotA);
-
-        if ((plain (index) != 0.0f) != on)
-            storeQuietly (index, on ? 1.0f : 0.0f);
-    }
+        if (const auto value = switchValueFor (index, liveSlot); (plain (index) != 0.0f) != (value != 0.0f))
+            storeQuietly (index, value);
 }
 
 void SplitTestingSlots::storeRecord (const PresetParams& record) noexcept
@@ -227,11 +228,15 @@ void SplitTestingSlots::storeRecord (const PresetParams& record) noexcept
 
 void SplitTestingSlots::storeQuietly (int index, float value) noexcept
 {
-    const auto i = (size_t) index;
-    params[i]->setValue (value);
-    known[i] = params[i]->getValue();
-    untold[i].store (true);
-    anyUntold.store (true);
+    params[(size_t) index]->setValue (value);
+    takeNotice (index);
+    untold[(size_t) index] = true;
+    anyUntold = true;
+}
+
+void SplitTestingSlots::takeNotice (int index) noexcept
+{
+    known[(size_t) index] = params[(size_t) index]->getValue();
 
     if (index == Parameters::mode)
     {
@@ -255,16 +260,11 @@ float SplitTestingSlots::plain (int index) const noexcept
 template <typename Store>
 void SplitTestingSlots::storeAtOnce (Store&& store)
 {
-    enter();
+    lock.lock();
     stores.fetch_add (1);
     store();
     stores.fetch_add (1);
     leave();
-}
-
-void SplitTestingSlots::storeSound (const PresetParams& sound)
-{
-    storeAtOnce ([&] { storeRecord (sound); });
 }
 
 void SplitTestingSlots::store (const std::vector<std::pair<int, float>>& normalisedValues)
@@ -283,39 +283,46 @@ void SplitTestingSlots::restore (const Restored& state)
     {
         const auto& a = state.values[(size_t) aIndex];
         const auto& b = state.values[(size_t) bIndex];
-        const auto aIsLive = a.has_value() ? *a != 0.0f : b.has_value() ? *b == 0.0f : liveSlot == slotA;
+        const auto live = a.has_value() ? slotChosenBy (aIndex, *a != 0.0f)
+                        : b.has_value() ? slotChosenBy (bIndex, *b != 0.0f)
+                                        : liveSlot;
 
-        // No switch runs while the values go in, so the outcome does not depend on their order. Every one
-        // restored is told, as the host expects after a restore.
+        // No switch runs while the values go in, so the outcome does not depend on their order.
         for (int i = 0; i < numParameters; ++i)
             if (const auto& value = state.values[(size_t) i]; value.has_value() && i != aIndex && i != bIndex)
                 storeQuietly (i, normalised (i, *value));
 
-        liveSlot = aIsLive ? slotA : slotB;
-        records[(size_t) (aIsLive ? slotB : slotA)] = state.waiting;
-        storeQuietly (aIndex, aIsLive ? 1.0f : 0.0f);
-        storeQuietly (bIndex, aIsLive ? 0.0f : 1.0f);
-        flags.isAActive = aIsLive;
+        liveSlot = live;
+        records[(size_t) (live == slotA ? slotB : slotA)] = state.waiting;
+        storeQuietly (aIndex, switchValueFor (aIndex, live));
+        storeQuietly (bIndex, switchValueFor (bIndex, live));
+        flags.isAActive = live == slotA;
         flags.needsRepaint = true;
 
-        // A host reads every parameter back after a restore, so nothing told before it comes back after.
+        // Nothing told before the restore is handed back after it.
         for (auto& value : told)
-            value.store (nothingTold);
+            value = nothingTold;
     });
+
+    // Told here, on the restoring thread, whatever runs elsewhere: JUCE's wrappers restore where no block
+    // runs, and hand on what they hear meanwhile as their format has it (the VST3 one reads every value
+    // back itself and passes the editor what it is told; the LV2 one gives the host what it is told with
+    // the next block).
+    tellWhatIsLeft (false);
 }
 
 SplitTestingSlots::Saved SplitTestingSlots::save()
 {
     Saved saved {};
-    enter();
+    lock.lock();
 
     for (int i = 0; i < numParameters; ++i)
         saved.values[(size_t) i] = plain (i);
 
     saved.aIsLive = liveSlot == slotA;
-    saved.values[(size_t) aIndex] = saved.aIsLive ? 1.0f : 0.0f;
-    saved.values[(size_t) bIndex] = saved.aIsLive ? 0.0f : 1.0f;
-    saved.waiting = records[(size_t) (1 - liveSlot)];
+    saved.values[(size_t) aIndex] = switchValueFor (aIndex, liveSlot);
+    saved.values[(size_t) bIndex] = switchValueFor (bIndex, liveSlot);
+    saved.waiting = records[(size_t) (liveSlot == slotA ? slotB : slotA)];
 
     leave();
     return saved;
@@ -324,7 +331,7 @@ SplitTestingSlots::Saved SplitTestingSlots::save()
 PresetParams SplitTestingSlots::liveSound()
 {
     PresetParams sound {};
-    enter();
+    lock.lock();
 
     int i = 0;
     SoundFields::forEach ([this, &i] (const char*, auto& field) { SoundFields::fromFloat (field, plain (i++)); }, sound);
@@ -339,63 +346,70 @@ void SplitTestingSlots::tell()
     // Only the message thread tells in a way every wrapper passes on. Never inside a notification: a host
     // may save there, and what it saves is made already. Nor while another thread's notification is under
     // way: JUCE's LV2 wrapper drops whatever it is told meanwhile. What is not told now is told next time.
-    if (! juce::MessageManager::existsAndIsCurrentThread() || notificationsUnderWay.load() > 0
-        || telling.load() || ! anyUntold.exchange (false))
-        return;
-
-    telling = true;
-    std::array<std::optional<float>, numParameters> toTell;
-
-    enter();
-
-    for (size_t i = 0; i < toTell.size(); ++i)
-    {
-        if (untold[i].exchange (false))
-        {
-            toTell[i] = params[i]->getValue();
-            told[i].store (*toTell[i]);
-            toldAtBlock[i].store (blocks.load (std::memory_order_relaxed));
-        }
-    }
-
-    leave();
-
-    for (size_t i = 0; i < toTell.size(); ++i)
-    {
-        if (! toTell[i].has_value())
-            continue;
-
-        // Written since: by the host, which then has a value of its own, or by another change, which is
-        // told next time.
-        if (params[i]->getValue() != *toTell[i] || told[i].load() != *toTell[i])
-            continue;
-
-        // Another thread's notification under way: this one waits for the next telling.
-        if (notificationsUnderWay.load() > 0)
-        {
-            told[i].store (nothingTold);
-            untold[i].store (true);
-            anyUntold.store (true);
-            continue;
-        }
-
-        tellingValue = *toTell[i];
-        tellingIndex = (int) i;
-        params[i]->sendValueChangedMessageToListeners (*toTell[i]);
-        tellingIndex = -1;
-    }
-
-    telling = false;
+    if (juce::MessageManager::existsAndIsCurrentThread() && notificationsUnderWay.load() == 0)
+        tellWhatIsLeft (true);
 }
 
-void SplitTestingSlots::hostHasReadEverything()
+bool SplitTestingSlots::tellWhatIsLeft (bool waitForNotifications)
 {
-    tell();
-    enter();
+    // One thread tells at a time. Another that finds it telling leaves it to tell once more.
+    if (auto expected = false; ! telling.compare_exchange_strong (expected, true))
+    {
+        tellAgain = true;
+        return false;
+    }
 
-    for (auto& flag : untold)
-        flag.store (false);
+    do
+    {
+        tellAgain = false;
 
-    anyUntold.store (false);
-    leave();
+        if (! anyUntold.exchange (false))
+            continue;
+
+        std::array<std::optional<float>, numParameters> toTell;
+        lock.lock();
+
+        for (size_t i = 0; i < toTell.size(); ++i)
+        {
+            // As far as the slots know: a write the parameter has taken and this class has not heard of
+            // yet is the host's own, and counts from the moment it is heard.
+            if (untold[i].exchange (false))
+            {
+                toTell[i] = known[i];
+                told[i] = *toTell[i];
+                toldAtBlock[i] = blocks.load (std::memory_order_relaxed);
+            }
+        }
+
+        leave();
+
+        for (size_t i = 0; i < toTell.size(); ++i)
+        {
+            if (! toTell[i].has_value())
+                continue;
+
+            // Written since: by the host, which then has a value of its own, or by another change, which is
+            // told next time.
+            if (params[i]->getValue() != *toTell[i] || told[i].load() != *toTell[i])
+                continue;
+
+            // Another thread's notification under way: this one waits for the next telling.
+            if (waitForNotifications && notificationsUnderWay.load() > 0)
+            {
+                told[i] = nothingTold;
+                untold[i] = true;
+                anyUntold = true;
+                continue;
+            }
+
+            tellingValue = *toTell[i];
+            tellingIndex = (int) i;
+            params[i]->sendValueChangedMessageToListeners (*toTell[i]);
+            tellingIndex = -1;
+        }
+    }
+    while (tellAgain.load());
+
+    telling = false;
+    return true;
 }

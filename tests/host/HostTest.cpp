@@ -668,4 +668,111 @@ TEST_P (HostedPlugin, AStateAHostStoredWith121RestoresAsItWasSaved)
     expectHeard (*instance, aLive);
 }
 
+TEST_P (HostedPlugin, TheFirstBlockAfterARestoreGivesTheHostEveryRestoredValue)
+{
+    // Saved with B live and every sound parameter away from its default, then restored into a fresh
+    // instance: the host reads every value after one block, whether or not the plug-in's message thread
+    // has run meanwhile.
+    auto source = preparedInstance();
+    ASSERT_NE (source, nullptr);
+    findParameter (*source, "B")->setValueNotifyingHost (1.0f);
+    settleSwitch (*source, *findParameter (*source, "A"));
+
+    for (const auto& p : expectedParams)
+        if (juce::String (p.name) != "A" && juce::String (p.name) != "B" && juce::String (p.name) != "Bypass All")
+            findParameter (*source, p.name)->setValueNotifyingHost (p.normalisedDefault < 0.5f ? 0.75f : 0.25f);
+
+    findParameter (*source, "Feedback")->setValueNotifyingHost (0.9f);
+    const auto state = saveStateOf (*source);
+
+    Expected expected;
+    for (const auto& p : expectedParams)
+        expected.emplace_back (p.name, findParameter (*source, p.name)->getValue());
+    source.reset();
+
+    ASSERT_EQ (findParameter (*createInstance(), "Feedback")->getValue(), 0.5f);
+
+    for (const bool messageLoopRuns : { false, true })
+    {
+        SCOPED_TRACE (messageLoopRuns ? "the message loop runs" : "no message loop");
+        auto target = preparedInstance();
+        ASSERT_NE (target, nullptr);
+        target->setStateInformation (state.getData(), (int) state.getSize());
+
+        if (messageLoopRuns)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        runOneBlock (*target);
+
+        for (const auto& [name, value] : expected)
+            EXPECT_NEAR (findParameter (*target, name)->getValue(), value, 1.0e-4f) << name;
+
+        EXPECT_NEAR (findParameter (*target, "Feedback")->getValue(), 0.9f, 1.0e-4f);
+        EXPECT_EQ (findParameter (*target, "A")->getValue(), 0.0f);
+        EXPECT_EQ (findParameter (*target, "B")->getValue(), 1.0f);
+    }
+}
+
+TEST_P (HostedPlugin, AfterRepeatedWritesTheEditorOpensOnWhatTheHostWrote)
+{
+    // A host writes Mode 4, A off and B on, prepares, writes the same again, runs a block and opens the
+    // editor. The plug-in told the switch's own mode (slot B's) before the second writes; what the host
+    // wrote is what plays, shows and saves, every time.
+    if (juce::String (std::getenv ("DISPLAY")).isEmpty())
+        GTEST_SKIP() << "no X display";
+
+    for (int run = 0; run < 5; ++run)
+    {
+        SCOPED_TRACE ("run " + std::to_string (run));
+        auto instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+
+        auto& mode = *findParameter (*instance, "Mode");
+        auto& a = *findParameter (*instance, "A");
+        auto& b = *findParameter (*instance, "B");
+        const auto write = [&]
+        {
+            mode.setValueNotifyingHost (0.75f);
+            a.setValueNotifyingHost (0.0f);
+            b.setValueNotifyingHost (1.0f);
+        };
+
+        // The plug-in's own message thread tells meanwhile; the host's loop does not run.
+        write();
+        juce::Thread::sleep (50);
+        instance->prepareToPlay (testSampleRate, testBlockSize);
+        write();
+        runOneBlock (*instance);
+
+        auto* editor = instance->createEditorIfNeeded();
+        ASSERT_NE (editor, nullptr);
+        tavrel::hosting::ignoreXErrors();
+        auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
+        window->setContentOwned (editor, true);
+        window->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            runOneBlock (*instance);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+
+        EXPECT_NEAR (mode.getValue(), 0.75f, 1.0e-4f);
+        EXPECT_EQ (a.getValue(), 0.0f);
+        EXPECT_EQ (b.getValue(), 1.0f);
+
+        const auto state = saveStateOf (*instance);
+        window.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        instance.reset();
+
+        auto other = reloaded (state, { { "Mode", 0.75f }, { "B", 1.0f } });
+        ASSERT_NE (other, nullptr);
+        EXPECT_NEAR (findParameter (*other, "Mode")->getValue(), 0.75f, 1.0e-4f);
+        EXPECT_EQ (findParameter (*other, "B")->getValue(), 1.0f);
+        EXPECT_EQ (findParameter (*other, "A")->getValue(), 0.0f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);

@@ -3,6 +3,8 @@
 // processor told undoes nothing that was switched or written since.
 #include "StateTestHelpers.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -11,8 +13,9 @@ using namespace tavrel::test;
 using namespace tavrel::test::state;
 
 /** Hears what the processor tells on the message thread, as JUCE's VST3 wrapper passes it to the host,
-    and sends it back when the host's next block runs, unless the host has written that parameter itself
-    since. The host's own writes are passed on only when they change a value, as the wrapper does. */
+    and sends the last value of each back when the host's next block runs, unless the host has written that
+    parameter itself since. The host's own writes are passed on only when they change a value, as the
+    wrapper does. */
 struct EchoingHost : juce::AudioProcessorListener
 {
     explicit EchoingHost (OstinelAudioProcessor& p) : processor (p) { processor.addListener (this); }
@@ -20,8 +23,18 @@ struct EchoingHost : juce::AudioProcessorListener
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
-        if (! writing && juce::MessageManager::existsAndIsCurrentThread())
-            echoes.emplace_back (index, value);
+        if (writing || ! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        // Only the last value told of each parameter goes back.
+        forget (index);
+        echoes.emplace_back (index, value);
+    }
+
+    void forget (int index)
+    {
+        echoes.erase (std::remove_if (echoes.begin(), echoes.end(), [index] (const auto& e) { return e.first == index; }),
+                      echoes.end());
     }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
@@ -30,9 +43,7 @@ struct EchoingHost : juce::AudioProcessorListener
     void write (const char* id, float plainValue)
     {
         auto* param = processor.apvts.getParameter (id);
-        const auto index = param->getParameterIndex();
-        echoes.erase (std::remove_if (echoes.begin(), echoes.end(), [index] (const auto& e) { return e.first == index; }),
-                      echoes.end());
+        forget (param->getParameterIndex());
         send (*param, param->convertTo0to1 (plainValue));
     }
 
@@ -133,5 +144,134 @@ TEST (SplitTestingEchoes, WhatTheHostIsToldAndSendsBackUndoesNothingMadeSince)
         EXPECT_EQ (reloaded.isAActive.load(), c.aLiveAfter);
         EXPECT_NEAR (live (reloaded, "feedback"), c.feedbackAfter, 1.0e-6f);
     }
+}
+} // namespace
+
+namespace
+{
+/** Holds the first notification of a parameter made off the message thread after the processor's own
+    listeners heard it and before the notification ends, as a host's listener can. */
+struct HeldNotification : juce::AudioProcessorListener
+{
+    HeldNotification (OstinelAudioProcessor& p, int parameterIndex) : processor (p), index (parameterIndex)
+    {
+        processor.addListener (this);
+    }
+
+    ~HeldNotification() override
+    {
+        resume();
+        processor.removeListener (this);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int changed, float) override
+    {
+        if (changed != index || juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        std::unique_lock<std::mutex> lock (mutex);
+        if (held)
+            return;
+
+        held = true;
+        condition.notify_all();
+        condition.wait (lock, [this] { return resumed; });
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        condition.wait (lock, [this] { return held; });
+    }
+
+    void resume()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        resumed = true;
+        condition.notify_all();
+    }
+
+    OstinelAudioProcessor& processor;
+    const int index;
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool held = false, resumed = false;
+};
+
+/** A click on the editor's A or B button: the side switched on in one complete gesture, as the button's
+    attachment does, then the telling that follows a click. */
+void click (OstinelAudioProcessor& p, const char* id)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->beginChangeGesture();
+    param->setValueNotifyingHost (1.0f);
+    param->endChangeGesture();
+    p.tellChanges();
+}
+
+TEST (SplitTestingEchoes, WhatTheHostHeardBeforeAClickDoesNotUndoIt)
+{
+    // B, then A, clicked while the audio thread is inside a notification of the host's write, so that
+    // nothing is told after either click; the host has heard each click and sends what it heard back with
+    // its block, B's "b" on among it.
+    const auto soundA = distinctRecord (0);
+    const auto soundB = distinctRecord (1);
+
+    OstinelAudioProcessor p;
+    setLive (p, soundA);
+    setWaitingB (p, soundB);
+    TestPlayHead playHead;
+    p.setPlayHead (&playHead);
+    p.prepareToPlay (48000.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    const auto render = [&]
+    {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    };
+    render();
+
+    EchoingHost host (p);
+    HeldNotification pause (p, p.apvts.getParameter ("bypassAll")->getParameterIndex());
+
+    std::thread audio ([&]
+    {
+        hostWrite (p, "bypassAll", 1.0f);
+        host.sendEchoesBack();
+        render();
+    });
+    pause.waitUntilHeld();
+
+    click (p, "b");
+    EXPECT_FALSE (p.isAActive);
+    click (p, "a");
+    EXPECT_TRUE (p.isAActive);
+
+    pause.resume();
+    audio.join();
+
+    // The next blocks and tellings change nothing of what the last click chose.
+    for (int i = 0; i < 3; ++i)
+    {
+        p.tellChanges();
+        std::thread ([&] { host.sendEchoesBack(); render(); }).join();
+    }
+
+    EXPECT_TRUE (p.isAActive);
+    EXPECT_EQ (live (p, "a"), 1.0f);
+    EXPECT_EQ (live (p, "b"), 0.0f);
+    expectLiveEquals (p, soundA, "live after the clicks");
+    EXPECT_NEAR (p.liveParams.feedback, soundA.feedback, 1.0e-6f);
+
+    OstinelAudioProcessor reloaded;
+    restoreState (reloaded, saveState (p));
+    EXPECT_TRUE (reloaded.isAActive);
+    expectLiveEquals (reloaded, soundA, "reloaded");
+    expectRecordEquals (reloaded.presetParamsB, soundB, "B's record");
+    p.setPlayHead (nullptr);
 }
 } // namespace

@@ -248,17 +248,20 @@ TEST (SplitTesting, SetParamValueIgnoresUnknownIdsAndNonFiniteValues)
     EXPECT_TRUE (Snapshot::of (p) == before);
 }
 
-TEST (SplitTesting, ParameterChangedIgnoresOtherParameters)
+TEST (SplitTesting, WritesOfOtherParametersSwitchNothingAndRaiseNoRepaint)
 {
     OstinelAudioProcessor p;
     setWaitingB (p, distinctRecord());
     p.needsRepaint = false;
 
-    p.parameterChanged ("feedback", 1.0f);
-    p.parameterChanged ("bypassAll", 1.0f);
+    hostWrite (p, "feedback", 1.0f);
+    hostWrite (p, "bypassAll", 1.0f);
 
     EXPECT_FALSE (p.needsRepaint);
     EXPECT_TRUE (p.isAActive);
-    expectLiveEquals (p, defaultRecord(), "live");
+    auto expected = defaultRecord();
+    expected.feedback = 1.0f;
+    expectLiveEquals (p, expected, "live");
+    expectRecordEquals (p.presetParamsB, distinctRecord(), "B's record");
 }
 } // namespace

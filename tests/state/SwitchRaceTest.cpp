@@ -4,6 +4,9 @@
 #include "PausingListener.h"
 #include "StateTestHelpers.h"
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -187,6 +190,132 @@ TEST (SplitTestingRaces, ARestoreRacingASwitchGivesTheOutcomeOfOneOrder)
         }
 
         EXPECT_EQ (faults, 0) << firstFault;
+    }
+}
+
+/** Holds the thread that holds the slots' lock right before it deals with what other threads left for it,
+    as preemption can. Only the thread that called run() is held. */
+struct HeldHolder
+{
+    explicit HeldHolder (OstinelAudioProcessor& p) : processor (p)
+    {
+        processor.slots.whileHeld = [this]
+        {
+            if (std::this_thread::get_id() != holder.load())
+                return;
+
+            std::unique_lock<std::mutex> lock (mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait (lock, [this] { return released; });
+        };
+    }
+
+    ~HeldHolder()
+    {
+        release();
+        if (thread.joinable())
+            thread.join();
+        processor.slots.whileHeld = nullptr;
+    }
+
+    /** Runs fn on a thread of its own and returns once that thread is held with the lock. */
+    bool run (std::function<void()> fn)
+    {
+        thread = std::thread ([this, fn = std::move (fn)]
+        {
+            holder = std::this_thread::get_id();
+            fn();
+            holder = std::thread::id();
+        });
+
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, std::chrono::seconds (10), [this] { return held; });
+    }
+
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            released = true;
+            changed.notify_all();
+        }
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    OstinelAudioProcessor& processor;
+    std::atomic<std::thread::id> holder {};
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+};
+
+TEST (SplitTestingRaces, WhatWaitsForTheHolderIsCarriedOutInTheOrderHeard)
+{
+    // While a save, a restore or a preset load holds the lock, the audio thread hears a switch and a write
+    // in one block. The outcome is that of doing each at the moment it was heard.
+    const float written = 0.3f;
+
+    struct Holder
+    {
+        const char* name;
+        std::function<void (OstinelAudioProcessor&, const juce::MemoryBlock& stateNow)> hold;
+    };
+
+    const Holder holders[] {
+        { "a save", [] (auto& p, auto&) { saveState (p); } },
+        { "a restore", [] (auto& p, auto& stateNow) { restoreState (p, stateNow); } },
+        { "a preset load",
+          [] (auto& p, auto&) { p.setParameterValues ({ { p.apvts.getParameter ("tape"), 0.5f } }); } },
+    };
+
+    for (const auto& holder : holders)
+    {
+        for (const bool writeFirst : { false, true })
+        {
+            SCOPED_TRACE (juce::String (holder.name) + (writeFirst ? ", the write before the switch"
+                                                                   : ", the write after the switch"));
+            Rig rig;
+            auto& p = rig.p;
+            const auto stateNow = saveState (p);
+            HeldHolder held (p);
+            ASSERT_TRUE (held.run ([&p, &holder, &stateNow] { holder.hold (p, stateNow); }));
+
+            std::thread ([&rig, writeFirst, written]
+            {
+                if (writeFirst)
+                    hostWrite (rig.p, "feedback", written);
+
+                hostWrite (rig.p, "a", 0.0f);
+
+                if (! writeFirst)
+                    hostWrite (rig.p, "feedback", written);
+
+                rig.render();
+            }).join();
+
+            held.release();
+            rig.render();
+
+            EXPECT_FALSE (p.isAActive);
+            EXPECT_EQ (live (p, "a"), 0.0f);
+            EXPECT_EQ (live (p, "b"), 1.0f);
+            EXPECT_NEAR (live (p, "dry"), rig.soundB.dry, 1.0e-6f);
+
+            // Heard after the switch, the write is B's alone; heard before it, it went with A into A's record.
+            EXPECT_NEAR (live (p, "feedback"), writeFirst ? rig.soundB.feedback : written, 1.0e-6f);
+            EXPECT_NEAR (p.presetParamsA.feedback, writeFirst ? written : rig.soundA.feedback, 1.0e-6f);
+            EXPECT_NEAR (p.liveParams.feedback, live (p, "feedback"), 1.0e-6f);
+
+            OstinelAudioProcessor reloaded;
+            restoreState (reloaded, saveState (p));
+            EXPECT_FALSE (reloaded.isAActive);
+            EXPECT_NEAR (live (reloaded, "feedback"), live (p, "feedback"), 1.0e-6f);
+            EXPECT_NEAR (reloaded.presetParamsA.feedback, p.presetParamsA.feedback, 1.0e-6f);
+        }
     }
 }
 } // namespace

@@ -221,6 +221,128 @@ TEST (Telling, BlocksPlayedWhileTheHostIsToldPlayWhatWasStored)
     }
 }
 
+/** What an open editor shows: the last value each control heard, as JUCE's attachments hear them. */
+struct EditorView : juce::AudioProcessorParameter::Listener
+{
+    explicit EditorView (OstinelAudioProcessor& p) : processor (p)
+    {
+        for (auto* param : processor.getParameters())
+        {
+            values.push_back (param->getValue());
+            param->addListener (this);
+        }
+    }
+
+    ~EditorView() override
+    {
+        for (auto* param : processor.getParameters())
+            param->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float value) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        values[(size_t) index] = value;
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    /** The controls that show something else than their parameter plays. */
+    juce::StringArray stale (const juce::StringArray& except = {})
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        juce::StringArray names;
+        auto& params = processor.getParameters();
+
+        for (int i = 0; i < params.size(); ++i)
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+                p->getValue() != values[(size_t) i] && ! except.contains (p->paramID))
+                names.add (p->paramID);
+
+        return names;
+    }
+
+    OstinelAudioProcessor& processor;
+    std::mutex mutex;
+    std::vector<float> values;
+};
+
+/** A saved state without one parameter's element, as a state from which that parameter is left out. */
+juce::MemoryBlock withoutParameter (const juce::MemoryBlock& state, const juce::String& id)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    for (auto* child = xml->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->getStringAttribute ("id") == id)
+        {
+            xml->removeChildElement (child, true);
+            break;
+        }
+    }
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+TEST (Telling, AfterARestoreAnOpenEditorShowsWhatPlays)
+{
+    // A restore from the message thread or from a host's own thread, in a processor made by either
+    // wrapper, while the audio thread is inside a notification of the host's write (every automated
+    // block has some). The editor shows what plays within one telling period, and the host has it too.
+    const auto soundC = distinctRecord (2); // B's, live in the state
+    juce::MemoryBlock state;
+    {
+        OstinelAudioProcessor other;
+        setLive (other, distinctRecord (3));
+        setWaitingB (other, soundC);
+        setSwitch (other, "b", 1.0f);
+        state = withoutParameter (saveState (other), "bypassAll");
+    }
+
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
+    {
+        for (const bool onMessageThread : { true, false })
+        {
+            SCOPED_TRACE (juce::String (juce::AudioProcessor::getWrapperTypeDescription (wrapper))
+                          + (onMessageThread ? ", restored on the message thread" : ", restored on another thread"));
+
+            juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+            OstinelAudioProcessor p;
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+            ASSERT_EQ (p.wrapperType, wrapper);
+
+            const Slots slots (p);
+            EditorView editor (p);
+            HostView host (p);
+
+            PausingListener pause (*p.apvts.getParameter ("bypassAll"));
+            pause.arm();
+            std::thread audio ([&p] { hostWrite (p, "bypassAll", 1.0f); });
+            ASSERT_TRUE (pause.waitUntilPaused());
+
+            if (onMessageThread)
+                restoreState (p, state);
+            else
+                std::thread ([&p, &state] { restoreState (p, state); }).join();
+
+            p.tellChanges();
+
+            EXPECT_FALSE (p.isAActive);
+            EXPECT_NEAR (live (p, "feedback"), soundC.feedback, 1.0e-6f);
+            EXPECT_EQ (editor.stale ({ "bypassAll" }).joinIntoString (" "), "");
+            EXPECT_NEAR (host.valueOf ("feedback"), soundC.feedback, 1.0e-6f);
+            EXPECT_EQ (host.valueOf ("b"), 1.0f);
+
+            pause.resume();
+            audio.join();
+            p.tellChanges();
+            EXPECT_EQ (editor.stale().joinIntoString (" "), "");
+        }
+    }
+}
+
 /** Stops the first notification it hears on the message thread until resumed, then stops listening. */
 struct StopOnce : juce::AudioProcessorParameter::Listener
 {
