@@ -6,58 +6,37 @@ namespace PluginColours
 {
 namespace
 {
-    struct Palette
-    {
-        const juce::Colour& background;
-        const juce::Colour& text;
-        const juce::Colour& accent;
-        const juce::Colour& backgroundFlipped;
-        const juce::Colour& textFlipped;
-        const juce::Colour& accentFlipped;
-    };
+    static_assert (std::size (palettes) == DelayMode::last - DelayMode::first + 1, "one scheme per delay mode");
 
-    // Built on each call rather than as statics so that no static-initialisation order is relied upon.
-    Palette paletteFor (int mode) noexcept
+    // Modes 2 to 5 have their own scheme; 1 and any value outside the five take Normal's.
+    const Palette& paletteFor (int mode) noexcept
     {
-        switch (mode)
-        {
-            case DelayMode::reverseForward: return { RevFrow::background, RevFrow::text, RevFrow::accent,
-                                                     RevFrow::backgroundFlipped, RevFrow::textFlipped, RevFrow::accentFlipped };
-            case DelayMode::pureReverse:    return { PureRev::background, PureRev::text, PureRev::accent,
-                                                     PureRev::backgroundFlipped, PureRev::textFlipped, PureRev::accentFlipped };
-            case DelayMode::chaos:          return { Chaos::background, Chaos::text, Chaos::accent,
-                                                     Chaos::backgroundFlipped, Chaos::textFlipped, Chaos::accentFlipped };
-            case DelayMode::reverseChaos:   return { RevChaos::background, RevChaos::text, RevChaos::accent,
-                                                     RevChaos::backgroundFlipped, RevChaos::textFlipped, RevChaos::accentFlipped };
-            default:                        return { Normal::background, Normal::text, Normal::accent,
-                                                     Normal::backgroundFlipped, Normal::textFlipped, Normal::accentFlipped };
-        }
+        const bool isMode = mode >= DelayMode::first && mode <= DelayMode::last;
+        return palettes[isMode ? mode - DelayMode::first : 0];
     }
 }
 
 const juce::Colour& getBackgroundColour (int mode, bool isAActive) noexcept
 {
-    const auto s = paletteFor (mode);
-    return isAActive ? s.background : s.backgroundFlipped;
+    const auto& p = paletteFor (mode);
+    return isAActive ? p.background : p.backgroundFlipped;
 }
 
 const juce::Colour& getTextColour (int mode, bool isAActive) noexcept
 {
-    const auto s = paletteFor (mode);
-    return isAActive ? s.text : s.textFlipped;
+    const auto& p = paletteFor (mode);
+    return isAActive ? p.text : p.textFlipped;
 }
 
 const juce::Colour& getAccentColour (int mode, bool isAActive) noexcept
 {
-    const auto s = paletteFor (mode);
-    return isAActive ? s.accent : s.accentFlipped;
+    const auto& p = paletteFor (mode);
+    return isAActive ? p.accent : p.accentFlipped;
 }
 
 Scheme getScheme (int mode, bool isAActive) noexcept
 {
-    const auto s = paletteFor (mode);
-    return isAActive ? Scheme { s.background, s.text, s.accent }
-                     : Scheme { s.backgroundFlipped, s.textFlipped, s.accentFlipped };
+    return { getBackgroundColour (mode, isAActive), getTextColour (mode, isAActive), getAccentColour (mode, isAActive) };
 }
 
 Scheme getCurrentScheme (const OstinelAudioProcessor& processor) noexcept

@@ -119,6 +119,7 @@ OstinelAudioProcessorEditor::OstinelAudioProcessorEditor (OstinelAudioProcessor&
 
     descriptionLabel.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (descriptionLabel);
+    updateColours();
 
     resetButton.setLookAndFeel (&resetButtonLook);
     resetButton.onClick = [this] { processor.flushRequested = true; };
@@ -189,10 +190,15 @@ void OstinelAudioProcessorEditor::resized()
 
 void OstinelAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto scheme = PluginColours::getCurrentScheme (processor);
+    g.fillAll (PluginColours::getCurrentScheme (processor).background);
+}
 
-    g.fillAll (scheme.background);
-    descriptionLabel.setColour (juce::Label::textColourId, scheme.text);
+void OstinelAudioProcessorEditor::updateColours()
+{
+    descriptionLabel.setColour (juce::Label::textColourId, PluginColours::getCurrentScheme (processor).text);
+    modeSelectBar.updateColours();
+    titleBar.updateColours();
+    topBar.updateColours();
 }
 
 void OstinelAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
@@ -247,8 +253,12 @@ void OstinelAudioProcessorEditor::timerCallback()
     if (topBar.showLiveSlotsPresetSelector())
         repaint();
 
+    // A change of mode or slot: the labels and controls take the new scheme before the window is drawn.
     if (processor.needsRepaint.exchange (false))
+    {
+        updateColours();
         repaint();
+    }
 }
 
 void OstinelAudioProcessorEditor::updateDryWetLocked (bool locked)

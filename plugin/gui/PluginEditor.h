@@ -55,6 +55,11 @@ public:
 
     void timerCallback() override;
 
+    /** Gives the description label and the panels' labels and controls the colours of the processor's
+        mode and slot. The timer calls it when the processor asks for a repaint, before repainting, so
+        that the whole window is drawn in the new scheme. */
+    void updateColours();
+
     /** Shows the current mode's explanation in the description area. */
     void setDescriptionForMode();
 

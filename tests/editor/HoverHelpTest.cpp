@@ -118,7 +118,7 @@ TEST_F (HoverHelpTest, LabelTakesTheSchemesTextColourAndTwoLinesOfFont)
 {
     switchSlot ("b", 1.0f); // before the mode: switching slots brings slot B's mode along
     setParam ("mode", 2.0f);
-    editor->createComponentSnapshot (editor->getLocalBounds()); // paint recolours the label
+    tick(); // the repaint the change asked for recolours the label
 
     EXPECT_EQ (editor->descriptionLabel.findColour (juce::Label::textColourId), PluginColours::getTextColour (2, false));
     EXPECT_EQ (editor->descriptionLabel.getJustificationType(), juce::Justification::topLeft);

@@ -32,24 +32,15 @@ TEST_F (MultiOptLook, ShapeFillAndCaptionFollowTheButtonsRole)
 {
     MultiOptButtonLook look (processor);
 
-    for (const auto& [mode, aActive] : { std::pair { 1, true }, std::pair { 2, true }, std::pair { 4, false } })
+    forEachScheme ({ { 1, true }, { 2, true }, { 4, false } }, [&] (int mode, bool)
     {
-        setScheme (mode, aActive);
-
         for (const auto& s : segments)
         {
             for (const auto isOn : { false, true })
             {
-                SCOPED_TRACE ("mode " + std::to_string (mode) + (aActive ? " A, " : " B, ") + "button \""
-                              + s.id + (isOn ? "\" on" : "\" off"));
+                SCOPED_TRACE (std::string ("button \"") + s.id + (isOn ? "\" on" : "\" off"));
 
-                juce::ToggleButton button;
-                button.setComponentID (s.id);
-                button.setLookAndFeel (&look);
-                button.setBounds (0, 0, 60, 26);
-                button.setToggleState (isOn, juce::dontSendNotification);
-                const auto image = snapshot (button);
-                button.setLookAndFeel (nullptr);
+                const auto image = snapshotOfToggle (look, s.id, 60, 26, isOn);
                 if (mode == 1)
                     keepPicture (image, "segment-" + juce::String (s.id) + (isOn ? "-on" : "-off"));
 
@@ -75,19 +66,13 @@ TEST_F (MultiOptLook, ShapeFillAndCaptionFollowTheButtonsRole)
                 }
             }
         }
-    }
+    });
 }
 
 TEST_F (MultiOptLook, SplitTestCaptionIsCentredOnItsBaseline)
 {
     MultiOptButtonLook look (processor);
-
-    juce::ToggleButton button;
-    button.setComponentID ("A");
-    button.setLookAndFeel (&look);
-    button.setBounds (0, 0, 40, 26);
-    const auto image = snapshot (button);
-    button.setLookAndFeel (nullptr);
+    const auto image = snapshotOfToggle (look, "A", 40, 26, false);
 
     // "A" at font height 23.64, centred on x = 20 with its baseline at y = 19: the glyph has no
     // descender, so nothing of the caption lies below the baseline.
@@ -108,30 +93,18 @@ TEST_F (ButtonsLookTest, ToggleOnIsAccentWithLightCaption)
 {
     ButtonsLook look (processor);
 
-    for (const auto& [mode, aActive] : { std::pair { 1, true }, std::pair { 3, true }, std::pair { 5, false } })
+    forEachScheme ({ { 1, true }, { 3, true }, { 5, false } }, [&] (int, bool)
     {
-        SCOPED_TRACE ("mode " + std::to_string (mode) + (aActive ? " A" : " B"));
-        setScheme (mode, aActive);
-
-        juce::ToggleButton button;
-        button.setComponentID ("Go");
-        button.setLookAndFeel (&look);
-        button.setBounds (0, 0, 100, 26);
-
-        button.setToggleState (true, juce::dontSendNotification);
-        auto image = snapshot (button);
+        auto image = snapshotOfToggle (look, "Go", 100, 26, true);
         EXPECT_PIXEL (image, 6, 13, accent());
         EXPECT_GT (countPixels (image, { 30, 0, 40, 26 }, background()), 10);
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);   // rounded corner, size 5.42
 
-        button.setToggleState (false, juce::dontSendNotification);
-        image = snapshot (button);
+        image = snapshotOfToggle (look, "Go", 100, 26, false);
         EXPECT_PIXEL (image, 6, 13, background());
         EXPECT_GT (countPixels (image, { 30, 0, 40, 26 }, text()), 10);
         EXPECT_EQ (countPixels (image, image.getBounds(), accent()), 0);
-
-        button.setLookAndFeel (nullptr);
-    }
+    });
 }
 
 TEST_F (ButtonsLookTest, TextButtonTakesTheDownColoursOnlyWhilePressed)

@@ -21,6 +21,19 @@ struct LookFixture : public ::testing::Test
     juce::Colour text() const       { return PluginColours::getTextColour (processor.currentMode, processor.isAActive); }
     juce::Colour accent() const     { return PluginColours::getAccentColour (processor.currentMode, processor.isAActive); }
 
+    /** Runs the body once for each (mode, slot A live) pair, with the processor in that scheme and the
+        pair named in any failure. */
+    template <typename Body>
+    void forEachScheme (std::initializer_list<std::pair<int, bool>> schemes, Body&& body)
+    {
+        for (const auto& [mode, aActive] : schemes)
+        {
+            SCOPED_TRACE ("mode " + std::to_string (mode) + (aActive ? " A" : " B"));
+            setScheme (mode, aActive);
+            body (mode, aActive);
+        }
+    }
+
     OstinelAudioProcessor processor;
 };
 
@@ -28,6 +41,19 @@ struct LookFixture : public ::testing::Test
 inline juce::Image snapshot (juce::Component& c)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+/** Paints a toggle button with this component ID (the caption the looks draw), size and state in the look. */
+inline juce::Image snapshotOfToggle (juce::LookAndFeel& look, const juce::String& id, int width, int height, bool isOn)
+{
+    juce::ToggleButton button;
+    button.setComponentID (id);
+    button.setLookAndFeel (&look);
+    button.setBounds (0, 0, width, height);
+    button.setToggleState (isOn, juce::dontSendNotification);
+    const auto image = snapshot (button);
+    button.setLookAndFeel (nullptr);
+    return image;
 }
 
 /** Whether the pixel is this opaque colour, within a little rounding. */

@@ -51,33 +51,21 @@ TEST_F (ToggleLookTest, PaintsTrackThumbAndNameInTheScheme)
 {
     ToggleLook look (processor);
 
-    for (const auto& [mode, aActive] : { std::pair { 1, true }, std::pair { 5, true }, std::pair { 2, false } })
+    forEachScheme ({ { 1, true }, { 5, true }, { 2, false } }, [&] (int mode, bool aActive)
     {
-        SCOPED_TRACE ("mode " + std::to_string (mode) + (aActive ? " A" : " B"));
-        setScheme (mode, aActive);
-
-        juce::ToggleButton button;
-        button.setComponentID ("PiPo");
-        button.setLookAndFeel (&look);
-        button.setBounds (0, 0, 44, 78);
-
         // On: thumb at the top (centre y 14.9), accent track below it.
-        button.setToggleState (true, juce::dontSendNotification);
-        auto image = snapshot (button);
+        auto image = snapshotOfToggle (look, "PiPo", 44, 78, true);
         keepPicture (image, "toggle-on-mode" + juce::String (mode) + (aActive ? "A" : "B"));
         EXPECT_PIXEL (image, 22, 15, background());
         EXPECT_PIXEL (image, 22, 40, accent());
         EXPECT_GT (countPixels (image, { 0, 55, 44, 18 }, text()), 20);
 
         // Off: thumb at the bottom (centre y 42.7), the track filled in the text colour.
-        button.setToggleState (false, juce::dontSendNotification);
-        image = snapshot (button);
+        image = snapshotOfToggle (look, "PiPo", 44, 78, false);
         EXPECT_PIXEL (image, 22, 43, background());
         EXPECT_PIXEL (image, 22, 20, text());
         EXPECT_EQ (countPixels (image, image.getBounds(), accent()), 0);
-
-        button.setLookAndFeel (nullptr);
-    }
+    });
 }
 
 TEST_F (MeterTest, LevelIsClamped)
@@ -168,11 +156,8 @@ TEST_F (MeterTest, LayoutAtItsPanelSize)
 
 TEST_F (MeterTest, PaintsBodyBarScaleAndPeakInTheScheme)
 {
-    for (const auto& [mode, aActive] : { std::pair { 1, true }, std::pair { 3, true }, std::pair { 4, false } })
+    forEachScheme ({ { 1, true }, { 3, true }, { 4, false } }, [&] (int mode, bool aActive)
     {
-        SCOPED_TRACE ("mode " + std::to_string (mode) + (aActive ? " A" : " B"));
-        setScheme (mode, aActive);
-
         dBMeter meter (processor);
         meter.setBounds (0, 0, 34, 302);
 
@@ -207,7 +192,7 @@ TEST_F (MeterTest, PaintsBodyBarScaleAndPeakInTheScheme)
         highPeak.setLevel (0.0f);
         image = snapshot (highPeak);
         EXPECT_PIXEL (image, 7, 22, accent());
-    }
+    });
 }
 
 TEST_F (MeterTest, RepaintsOnlyWhereItsDrawingChanged)

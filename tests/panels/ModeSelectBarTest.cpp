@@ -130,7 +130,7 @@ TEST_F (ModeSelectBarTest, LabelsAndTheirBoxesShareOneHelpText)
                "done on the input signal.");
 }
 
-TEST_F (ModeSelectBarTest, StripAndLabelsTakeTheCurrentSchemeAtEachPaint)
+TEST_F (ModeSelectBarTest, StripAndLabelsTakeTheCurrentScheme)
 {
     bar.setSize (880, 42);
 
@@ -139,6 +139,7 @@ TEST_F (ModeSelectBarTest, StripAndLabelsTakeTheCurrentSchemeAtEachPaint)
         SCOPED_TRACE (juce::String (mode) + (aActive ? " A" : " B"));
         processor.currentMode = mode;
         processor.isAActive = aActive;
+        bar.updateColours(); // as the editor does before it repaints for a new mode or slot
 
         const auto image = snapshotOf (bar);
         const auto text = PluginColours::getTextColour (mode, aActive);

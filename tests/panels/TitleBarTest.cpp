@@ -205,6 +205,7 @@ TEST_F (TitleBarTest, LogosDividerAndVersionTakeTheSchemeTextColour)
         SCOPED_TRACE (juce::String (mode) + (aActive ? " A" : " B"));
         processor.currentMode = mode;
         processor.isAActive = aActive;
+        bar.updateColours(); // as the editor does before it repaints for a new mode or slot
 
         const auto text = PluginColours::getTextColour (mode, aActive);
         const auto image = snapshotOf (bar);

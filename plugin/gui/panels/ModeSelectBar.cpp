@@ -23,14 +23,13 @@ ModeSelectBar::ModeSelectBar (OstinelAudioProcessor& p)
       comboLook (p),
       buttonsLook (p)
 {
-    const auto labelColour = PluginColours::getCurrentScheme (processor).background;
-
     for (auto [label, text] : { std::pair { &modeLabel, "Mode" }, std::pair { &distLabel, "Dist" } })
     {
         label->setText (text, juce::dontSendNotification);
-        label->setColour (juce::Label::textColourId, labelColour);
         label->setJustificationType (juce::Justification::centred);
     }
+
+    updateColours();
 
     addItems (modeBox, processor.apvts, "mode", modeNames);
     addItems (distBox, processor.apvts, "distFunction", distNames);
@@ -74,13 +73,16 @@ ModeSelectBar::ModeSelectBar (OstinelAudioProcessor& p)
 
 void ModeSelectBar::paint (juce::Graphics& g)
 {
-    const auto scheme = PluginColours::getCurrentScheme (processor);
-
-    g.setColour (scheme.text);
+    g.setColour (PluginColours::getCurrentScheme (processor).text);
     g.fillRoundedRectangle (backgroundRect.toFloat(), (float) backgroundRect.getHeight() / 5.0f);
+}
 
-    modeLabel.setColour (juce::Label::textColourId, scheme.background);
-    distLabel.setColour (juce::Label::textColourId, scheme.background);
+void ModeSelectBar::updateColours()
+{
+    const auto labelColour = PluginColours::getCurrentScheme (processor).background;
+
+    modeLabel.setColour (juce::Label::textColourId, labelColour);
+    distLabel.setColour (juce::Label::textColourId, labelColour);
 }
 
 void ModeSelectBar::resized()

@@ -35,6 +35,8 @@ namespace
 
 TitleBar::TitleBar (OstinelAudioProcessor& p)
     : processor (p),
+      partnerLogo (loadLogo (BinaryData::quenvar_logo_path, BinaryData::quenvar_logo_pathSize)),
+      makerLogo (loadLogo (BinaryData::korvane_logo_path, BinaryData::korvane_logo_pathSize)),
       slidersLook (p),
       modeParameterAttachment (*p.apvts.getParameter ("mode"), [this] (float v) { modeChanged (v); }, nullptr)
 {
@@ -42,11 +44,9 @@ TitleBar::TitleBar (OstinelAudioProcessor& p)
     diffQualityAttachment = std::make_unique<APVTS::SliderAttachment> (processor.apvts, "diffQuality", diffQualitySlider);
     echoOffsetAttachment = std::make_unique<APVTS::SliderAttachment> (processor.apvts, "echoOffset", echoOffsetSlider);
 
-    const auto textColour = PluginColours::getCurrentScheme (processor).text;
-    const auto setUpLabel = [&textColour] (juce::Label& label, const juce::String& text, juce::Justification j)
+    const auto setUpLabel = [] (juce::Label& label, const juce::String& text, juce::Justification j)
     {
         label.setText (text, juce::dontSendNotification);
-        label.setColour (juce::Label::textColourId, textColour);
         label.setJustificationType (j);
     };
     setUpLabel (titleLabel, "Tavrel", juce::Justification::centredLeft);
@@ -82,6 +82,7 @@ TitleBar::TitleBar (OstinelAudioProcessor& p)
     addAndMakeVisible (partnerLink);
     addAndMakeVisible (makerLink);
 
+    // The caption's opacity for the mode, and the labels' colours with it.
     modeParameterAttachment.sendInitialUpdate();
 
     // Clicks on the name reach the bar, which toggles the bypass.
@@ -94,26 +95,28 @@ void TitleBar::modeChanged (float newMode)
     const bool isNormal = (int) newMode == 1;
     echoOffsetAlpha = isNormal ? 0.3f : 1.0f;
     echoOffsetSlider.setInterceptsMouseClicks (! isNormal, ! isNormal);
+    updateColours();
     repaint();
 }
 
-void TitleBar::paint (juce::Graphics& g)
+void TitleBar::updateColours()
 {
     const auto text = PluginColours::getCurrentScheme (processor).text;
 
     titleLabel.setColour (juce::Label::textColourId, text);
     diffQualityLabel.setColour (juce::Label::textColourId, text);
     echoOffsetLabel.setColour (juce::Label::textColourId, text.withAlpha (echoOffsetAlpha));
+}
 
-    g.setColour (text);
+void TitleBar::paint (juce::Graphics& g)
+{
+    g.setColour (PluginColours::getCurrentScheme (processor).text);
 
-    for (auto [logo, bounds] : { std::pair { loadLogo (BinaryData::quenvar_logo_path, BinaryData::quenvar_logo_pathSize),
-                                             partnerLinkBounds },
-                                 std::pair { loadLogo (BinaryData::korvane_logo_path, BinaryData::korvane_logo_pathSize),
-                                             makerLinkBounds } })
+    for (const auto& [logo, bounds] : { std::pair { &partnerLogo, partnerLinkBounds },
+                                        std::pair { &makerLogo, makerLinkBounds } })
     {
-        if (! bounds.isEmpty() && ! logo.getBounds().isEmpty())
-            g.fillPath (logo, logo.getTransformToScaleToFit (bounds.toFloat(), true));
+        if (! bounds.isEmpty() && ! logo->getBounds().isEmpty())
+            g.fillPath (*logo, logo->getTransformToScaleToFit (bounds.toFloat(), true));
     }
 
     // Divider halfway between the two logos, as tall as the partner's link less a sixth at each end.

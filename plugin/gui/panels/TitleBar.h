@@ -17,6 +17,11 @@ public:
     void resized() override;
     void mouseUp (const juce::MouseEvent& e) override;
 
+    /** Gives the name and the captions the text colour of the processor's mode and slot (the echo-offset
+        caption at its opacity). Runs at construction, after every change of "mode", and from the editor
+        before it repaints for a change of mode or slot. */
+    void updateColours();
+
 private:
     OstinelAudioProcessor& processor;
 
@@ -46,6 +51,7 @@ public:
 
 private:
     juce::HyperlinkButton partnerLink, makerLink;
+    const juce::Path partnerLogo, makerLogo; // drawn under the links; read from the resources once
 
     TitleBarSlidersLook slidersLook; // before the sliders, so it outlives them
     juce::Slider diffQualitySlider { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };

@@ -35,8 +35,10 @@ TopBar::TopBar (OstinelAudioProcessor& p)
       splitTestingAttachments (p, &aButton, &bButton,
                                [this] (bool, bool)
                                {
-                                   // The live slot's browser, as the lit button shows.
+                                   // The live slot's browser, as the lit button shows, in the live
+                                   // slot's colours.
                                    showPresetSelector (processor.isAActive);
+                                   updateColours();
                                })
 {
     aButton.setComponentID ("A");
@@ -66,9 +68,8 @@ TopBar::TopBar (OstinelAudioProcessor& p)
     randomizeButton.setLookAndFeel (&buttonsLook);
 
     presetLabel.setText ("Preset", juce::dontSendNotification);
-    presetLabel.setColour (juce::Label::textColourId,
-                           PluginColours::getBackgroundColour (processor.currentMode, processor.isAActive));
     presetLabel.setJustificationType (juce::Justification::centredRight);
+    updateColours();
 
     const juce::String abHelp { " With split testing you can quickly listen for differences between two sounds." };
     setHoverText (aButton, "Switch to split testing side A." + abHelp);
@@ -168,10 +169,13 @@ void TopBar::resized()
 
 void TopBar::paint (juce::Graphics& g)
 {
-    const auto scheme = PluginColours::getCurrentScheme (processor);
-
-    g.setColour (scheme.text);
+    g.setColour (PluginColours::getCurrentScheme (processor).text);
     g.fillRoundedRectangle (barArea.toFloat(), (float) barArea.getHeight() / 5.0f);
+}
+
+void TopBar::updateColours()
+{
+    const auto scheme = PluginColours::getCurrentScheme (processor);
 
     presetLabel.setColour (juce::Label::textColourId, scheme.background);
 
@@ -185,7 +189,7 @@ void TopBar::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-TopBar::SplitTestingAttachmetns::SplitTestingAttachmetns (OstinelAudioProcessor& p,
+TopBar::SplitTestingAttachments::SplitTestingAttachments (OstinelAudioProcessor& p,
                                                           juce::ToggleButton* a,
                                                           juce::ToggleButton* b,
                                                           std::function<void (bool, bool)> onChangeCallback)
@@ -219,7 +223,7 @@ TopBar::SplitTestingAttachmetns::SplitTestingAttachmetns (OstinelAudioProcessor&
     bButton->onClick = [this] { handleClick (*bButton, bAttachment); };
 }
 
-void TopBar::SplitTestingAttachmetns::handleClick (juce::ToggleButton& button, juce::ParameterAttachment& attachment)
+void TopBar::SplitTestingAttachments::handleClick (juce::ToggleButton& button, juce::ParameterAttachment& attachment)
 {
     // The button has already flipped itself: only switching a side on means anything. The processor
     // switches inside the parameter's notification and tells the host and the editor here, outside it.
@@ -232,7 +236,7 @@ void TopBar::SplitTestingAttachmetns::handleClick (juce::ToggleButton& button, j
     changeCallback (true, &button == aButton);
 }
 
-void TopBar::SplitTestingAttachmetns::changeCallback (bool, bool)
+void TopBar::SplitTestingAttachments::changeCallback (bool, bool)
 {
     // The lit button is the live slot's. The processor switches the other side off as it switches, so
     // nothing is set from here (this runs inside the parameter's notification).

@@ -16,11 +16,11 @@ public:
     /** Binds the "A" and "B" buttons to the parameters "a" and "b" as a radio pair: a click can only
         switch a side on, which the processor carries out (switching the other side off), and the lit
         button is always the live slot's. */
-    class SplitTestingAttachmetns
+    class SplitTestingAttachments
     {
     public:
         /** onChange is called with (on, isA) after every change of "a" or "b"; it must not be empty. */
-        SplitTestingAttachmetns (OstinelAudioProcessor& processor, juce::ToggleButton* a, juce::ToggleButton* b,
+        SplitTestingAttachments (OstinelAudioProcessor& processor, juce::ToggleButton* a, juce::ToggleButton* b,
                                  std::function<void (bool, bool)> onChange);
 
         /** Lights the live slot's button and darkens the other; runs after every change of "a" or "b". */
@@ -36,13 +36,18 @@ public:
         juce::ParameterAttachment bAttachment;
         std::function<void (bool, bool)> onChange;
 
-        JUCE_DECLARE_NON_COPYABLE (SplitTestingAttachmetns)
+        JUCE_DECLARE_NON_COPYABLE (SplitTestingAttachments)
     };
 
     explicit TopBar (OstinelAudioProcessor& processor);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** Gives the label and both browsers' menus and arrows the colours of the processor's mode and slot.
+        Runs at construction, after every change of "a" or "b", and from the editor before it repaints
+        for a change of mode or slot. */
+    void updateColours();
 
     /** Shows slot A's browser (and makes it clickable) or slot B's, hiding the other. */
     void showPresetSelector (bool showA);
@@ -69,7 +74,7 @@ public:
     KV::PresetSelector presetSelectorA;
     KV::PresetSelector presetSelectorB;
 
-    SplitTestingAttachmetns splitTestingAttachments;
+    SplitTestingAttachments splitTestingAttachments;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBar)
