@@ -4,10 +4,10 @@
 
 namespace Randomizer
 {
-namespace
-{
 using namespace Parameters;
 
+namespace
+{
 /** The time modes, in the order a draw of one of them counts them. */
 constexpr int timeModes[] { ms, nrm, trip, dot };
 
@@ -17,28 +17,34 @@ constexpr int highCutDraws = 100;
 /** How many values a sound holds: the sound parameters but "dry", "wet" and the three time modes left off. */
 constexpr int soundSize = numSound - 2 - ((int) std::size (timeModes) - 1);
 
-/** A value for a parameter that is not a cut frequency, anywhere in its range: a float uniformly from its
-    minimum up to (not including) its maximum, a whole number or a switch with equal chances for each value. */
+/** The range of both cut frequencies, logarithmic. */
+const juce::NormalisableRange<float>& filtersCutoffRange()
+{
+    static_assert (spec (lowCut).min == spec (highCut).min && spec (lowCut).max == spec (highCut).max);
+    static const auto range = KV::LogNormRange<float> (spec (lowCut).min, spec (lowCut).max);
+    return range;
+}
+
+/** A value for a parameter, anywhere in its range: a float uniformly from its minimum up to (not including)
+    its maximum, a cut frequency log-uniformly, a whole number or a switch with equal chances for each value. */
 float draw (juce::Random& random, int index)
 {
     const auto& s = spec (index);
 
     switch (s.kind)
     {
-        case Kind::whole:  return (float) ((int) s.min + random.nextInt ((int) (s.max - s.min) + 1));
-        case Kind::onOff:  return random.nextBool() ? s.max : s.min;
-        case Kind::floating:
-        case Kind::cutoff: break;
+        case Kind::floating: return s.min + random.nextFloat() * (s.max - s.min);
+        case Kind::cutoff:   return filtersCutoffRange().convertFrom0to1 (random.nextFloat());
+        case Kind::whole:    return (float) ((int) s.min + random.nextInt ((int) (s.max - s.min) + 1));
+        case Kind::onOff:    return random.nextBool() ? s.max : s.min;
     }
 
-    return s.min + random.nextFloat() * (s.max - s.min);
+    return s.defaultValue;
 }
 } // namespace
 
 std::vector<std::pair<int, float>> drawSound (juce::Random& random)
 {
-    static const juce::NormalisableRange<float> filtersCutoffRange = KV::LogNormRange<float> (spec (lowCut).min, spec (lowCut).max);
-
     std::vector<std::pair<int, float>> sound;
     sound.reserve (soundSize);
 
@@ -53,12 +59,13 @@ std::vector<std::pair<int, float>> drawSound (juce::Random& random)
     drawEach ({ tape, diffAmt, diffSize, duck, duckAttack, duckRelease, feedback, modAmt, modRate, timeMs, distortion,
                 spread, echoOffset });
 
-    // Log-uniform cut-offs; the high cut is redrawn a bounded number of times to keep it above the low cut.
-    const auto low = filtersCutoffRange.convertFrom0to1 (random.nextFloat());
-    auto high = filtersCutoffRange.convertFrom0to1 (random.nextFloat());
+    // Both cut-offs are drawn before either is set: the high cut is redrawn a bounded number of times to keep
+    // it above the low cut.
+    const auto low = draw (random, lowCut);
+    auto high = draw (random, highCut);
 
     for (int draws = 1; high < low && draws < highCutDraws; ++draws)
-        high = filtersCutoffRange.convertFrom0to1 (random.nextFloat());
+        high = draw (random, highCut);
 
     sound.emplace_back (lowCut, low);
     sound.emplace_back (highCut, high);
