@@ -29,10 +29,6 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (int index)
             break;
     }
 
-    // "bypassAll" is not part of a slot or a preset; it comes from the shared module.
-    if (index == Parameters::bypassAll)
-        return std::make_unique<KV::MetaParameter<juce::AudioParameterBool>> (id, spec.name, spec.defaultValue != 0.0f);
-
     return std::make_unique<BoolParam> (id, spec.name, spec.defaultValue != 0.0f);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "dsp/Delay.h"
 #include "dsp/LiveParams.h"
 #include "dsp/PeakDetector.h"
+#include "state/SlotPreset.h"
 #include "state/SplitTestingSlots.h"
 
 /** Tavrel's audio processor: owns the parameters, the delay engine, the split-testing slots and
@@ -15,15 +16,9 @@ public:
     /** One split-testing slot: the 31 sound parameters, in parameter order, in their own units. */
     using PresetParams = ::PresetParams;
 
-    /** A plug-in parameter that reports itself as a meta parameter. */
+    /** A plug-in parameter that reports itself as a meta parameter: the shared module's. */
     template <typename ParameterType>
-    class MetaParameter : public ParameterType
-    {
-    public:
-        using ParameterType::ParameterType;
-
-        bool isMetaParameter() const override { return true; }
-    };
+    using MetaParameter = KV::MetaParameter<ParameterType>;
 
     OstinelAudioProcessor();
     ~OstinelAudioProcessor() override;
@@ -96,8 +91,8 @@ public:
     /** Guards the six preset members below: the host's state calls write them on the host's thread while the
         preset browsers use them on the message thread. Never taken on the audio thread. */
     juce::CriticalSection presetLock;
-    int presetIdA = 1, presetIdB = 1;
-    juce::String presetNameA { "-init-" }, presetNameB { "-init-" };
+    int presetIdA = SlotPreset::initNumber, presetIdB = SlotPreset::initNumber;
+    juce::String presetNameA { SlotPreset::initName }, presetNameB { SlotPreset::initName };
     juce::String presetPathA, presetPathB;
 
     std::atomic<bool> lockDryWet { false };

@@ -3,22 +3,36 @@
 #include <cmath>
 #include <limits>
 
+namespace
+{
+/** Whether the parameter is of the class the layout builds for its kind, which the read relies on. */
+bool isOfClass (juce::RangedAudioParameter* param, Parameters::Kind kind) noexcept
+{
+    using Kind = Parameters::Kind;
+
+    switch (kind)
+    {
+        case Kind::floating:
+        case Kind::cutoff: return dynamic_cast<juce::AudioParameterFloat*> (param) != nullptr;
+        case Kind::whole:  return dynamic_cast<juce::AudioParameterInt*> (param) != nullptr;
+        case Kind::onOff:  return dynamic_cast<juce::AudioParameterBool*> (param) != nullptr;
+    }
+
+    return false;
+}
+} // namespace
+
 void LiveParams::Sources::bind (juce::AudioProcessorValueTreeState& apvts) noexcept
 {
-    using Kind = Source::Kind;
-
     for (int i = 0; i < count; ++i)
     {
         auto& source = sources[i];
         source.param = apvts.getParameter (Parameters::idOf (i));
+        source.kind = Parameters::spec (i).kind;
         defaults[i] = source.param != nullptr ? source.param->convertFrom0to1 (source.param->getDefaultValue()) : 0.0f;
 
-        if (dynamic_cast<juce::AudioParameterInt*> (source.param) != nullptr)
-            source.kind = Kind::whole;
-        else if (dynamic_cast<juce::AudioParameterBool*> (source.param) != nullptr)
-            source.kind = Kind::onOff;
-        else if (dynamic_cast<juce::AudioParameterFloat*> (source.param) == nullptr)
-            source.param = nullptr; // no kind the snapshot knows: it reads the default
+        if (! isOfClass (source.param, source.kind))
+            source.param = nullptr; // not what the table says it is: the snapshot reads the default
 
         if (source.param != nullptr)
         {
@@ -37,10 +51,10 @@ float LiveParams::Sources::read (int index) noexcept
 
     // The parameter's own value, an atomic read without any conversion (a switch keeps the raw value it
     // was sent, so that a value that is no number is read again as one).
-    using Kind = Source::Kind;
-    const auto own = source.kind == Kind::floating ? static_cast<juce::AudioParameterFloat*> (source.param)->get()
-                   : source.kind == Kind::whole    ? (float) static_cast<juce::AudioParameterInt*> (source.param)->get()
-                                                   : source.param->getValue();
+    using Kind = Parameters::Kind;
+    const auto own = source.kind == Kind::whole   ? (float) static_cast<juce::AudioParameterInt*> (source.param)->get()
+                   : source.kind == Kind::onOff   ? source.param->getValue()
+                                                  : static_cast<juce::AudioParameterFloat*> (source.param)->get();
 
     if (own != source.lastOwn)
     {
@@ -92,19 +106,26 @@ void LiveParams::read (float sampleRate) noexcept
     wet = read (Parameters::wet);
     distortion = read (Parameters::distortion);
 
+    constexpr auto lowCutBottom = Parameters::spec (Parameters::lowCut).min;
+    constexpr auto highCutBottom = Parameters::spec (Parameters::highCut).min;
+    constexpr auto highCutTop = Parameters::spec (Parameters::highCut).max;
+    static_assert (lowCutBottom < lowCutFullFrom && highCutFullUpTo < highCutTop);
+
     const auto cutLimit = sampleRate / 2.1f;
-    const auto limitCut = [cutLimit] (float f) { return f < 20.0f ? 20.0f : std::min (f, cutLimit); };
+    const auto limitCut = [cutLimit] (float f, float bottom) { return f < bottom ? bottom : std::min (f, cutLimit); };
 
     const auto lowCutHz = read (Parameters::lowCut);
     const auto highCutHz = read (Parameters::highCut);
-    lowCut = limitCut (lowCutHz);
-    highCut = limitCut (highCutHz);
+    lowCut = limitCut (lowCutHz, lowCutBottom);
+    highCut = limitCut (highCutHz, highCutBottom);
 
     spread = read (Parameters::spread);
     echoOffset = read (Parameters::echoOffset);
 
-    lowCutMix = lowCutHz < 20.0f ? 0.0f : (std::min (lowCutHz, 30.0f) - 20.0f) / 10.0f;
-    highCutMix = highCutHz < 18000.0f ? 1.0f : 1.0f - (std::min (highCutHz, 20000.0f) - 18000.0f) / 2000.0f;
+    lowCutMix = lowCutHz < lowCutBottom ? 0.0f
+                                        : (std::min (lowCutHz, lowCutFullFrom) - lowCutBottom) / (lowCutFullFrom - lowCutBottom);
+    highCutMix = highCutHz < highCutFullUpTo ? 1.0f
+                                             : 1.0f - (std::min (highCutHz, highCutTop) - highCutFullUpTo) / (highCutTop - highCutFullUpTo);
 
     ms = isOn (Parameters::ms);
     nrm = isOn (Parameters::nrm);

@@ -21,12 +21,12 @@ struct LiveParams
     float dry = floatDefault (Parameters::dry);
     float wet = floatDefault (Parameters::wet);
     float distortion = floatDefault (Parameters::distortion);
-    float lowCut = floatDefault (Parameters::lowCut);   // Hz, limited to 20 .. sample rate / 2.1
+    float lowCut = floatDefault (Parameters::lowCut);   // Hz, limited to the range's bottom .. sample rate / 2.1
     float highCut = floatDefault (Parameters::highCut); // Hz, limited the same way
     float spread = floatDefault (Parameters::spread);
     float echoOffset = floatDefault (Parameters::echoOffset);
-    float lowCutMix = 0.0f;      // fades the low cut in from 20 to 30 Hz
-    float highCutMix = 0.0f;     // fades the high cut out from 18 to 20 kHz
+    float lowCutMix = 0.0f;      // fades the low cut in from the bottom of its range to lowCutFullFrom
+    float highCutMix = 0.0f;     // fades the high cut out from highCutFullUpTo to the top of its range
     int syncIndex = 0;           // note value while a sync mode is on: 0 whole bar .. 4 sixteenth
     int mode = wholeDefault (Parameters::mode);
     int distFunction = wholeDefault (Parameters::distFunction);
@@ -39,6 +39,11 @@ struct LiveParams
     bool dot = onDefault (Parameters::dot);
     bool pipo = onDefault (Parameters::pipo);
     bool mono = onDefault (Parameters::mono);
+
+    /** Where the cut filters blend in fully: at their range's own ends they are out of the signal, so that
+        their defaults leave it untouched. */
+    static constexpr float lowCutFullFrom = 30.0f;    // Hz
+    static constexpr float highCutFullUpTo = 18000.0f; // Hz
 
     /** Finds each parameter in the tree, by name. Searching by name allocates, so this is done once, before
         the first block; until then every field reads as its default. */
@@ -62,10 +67,8 @@ struct LiveParams
             range and back), worked out again only when the parameter's own value has moved. */
         struct Source
         {
-            enum class Kind { floating, whole, onOff };
-
             juce::RangedAudioParameter* param = nullptr;
-            Kind kind = Kind::floating;
+            Parameters::Kind kind = Parameters::Kind::floating; // the table's: which class param is
             float lastOwn = 0.0f;
             float value = 0.0f;
         };

@@ -186,10 +186,10 @@ std::optional<Contents> read (const void* data, int sizeInBytes, const juce::Str
         readField (*xml, waitingSlotAttribute (id), field, missing, fallback);
     }, contents.slots.waiting, missingDefaults, parameterDefaults);
 
-    contents.presets.nameA = xml->getStringAttribute ("presetNameA", "-init-");
-    contents.presets.nameB = xml->getStringAttribute ("presetNameB", "-init-");
-    contents.presets.idA = readIntAttribute (*xml, "presetIdA", 1);
-    contents.presets.idB = readIntAttribute (*xml, "presetIdB", 1);
+    contents.presets.nameA = xml->getStringAttribute ("presetNameA", SlotPreset::initName);
+    contents.presets.nameB = xml->getStringAttribute ("presetNameB", SlotPreset::initName);
+    contents.presets.idA = readIntAttribute (*xml, "presetIdA", SlotPreset::initNumber);
+    contents.presets.idB = readIntAttribute (*xml, "presetIdB", SlotPreset::initNumber);
     contents.presets.pathA = xml->getStringAttribute ("presetPathA");
     contents.presets.pathB = xml->getStringAttribute ("presetPathB");
     contents.lockDryWet = xml->getBoolAttribute ("lockDryWet", false);

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "SlotPreset.h"
 #include "SplitTestingSlots.h"
 
 #include <optional>
@@ -14,8 +15,8 @@ namespace HostState
 /** Each slot's preset, as its preset browser keeps it. */
 struct SlotPresets
 {
-    juce::String nameA { "-init-" }, nameB { "-init-" };
-    int idA = 1, idB = 1;
+    juce::String nameA { SlotPreset::initName }, nameB { SlotPreset::initName };
+    int idA = SlotPreset::initNumber, idB = SlotPreset::initNumber;
     juce::String pathA, pathB;
 };
 

@@ -2,6 +2,7 @@
 
 #include "../params/ParameterTable.h"
 
+#include <cstddef>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -21,21 +22,55 @@ namespace SoundFields
 /** Number of sound parameters in a split-testing slot. */
 inline constexpr int count = Parameters::numSound;
 
+/** One field of the record, with the ID of its parameter. */
+template <typename Value>
+struct Field
+{
+    Value PresetParams::*member;
+    const char* id;
+    std::size_t offset; // where the field lies in the record
+};
+
+// A field and its parameter ID come from one name, so that the walk cannot pair a field with another
+// parameter's ID; the checks below hold each entry to its place in the parameter table.
+#define TAVREL_SOUND_FIELD(name) \
+    Field<decltype (PresetParams::name)> { &PresetParams::name, #name, offsetof (PresetParams, name) }
+
 /** The record's fields, in the order of the parameter table. */
 inline constexpr auto fields = std::make_tuple (
-    &PresetParams::tape, &PresetParams::diffAmt, &PresetParams::diffSize, &PresetParams::duck,
-    &PresetParams::duckAttack, &PresetParams::duckRelease, &PresetParams::feedback, &PresetParams::modAmt,
-    &PresetParams::modRate, &PresetParams::timeMs, &PresetParams::dry, &PresetParams::wet,
-    &PresetParams::distortion, &PresetParams::lowCut, &PresetParams::highCut, &PresetParams::spread,
-    &PresetParams::echoOffset, &PresetParams::timeNrm, &PresetParams::timeTrip, &PresetParams::timeDot,
-    &PresetParams::mode, &PresetParams::distFunction, &PresetParams::diffQuality, &PresetParams::fdbFil,
-    &PresetParams::postDist, &PresetParams::ms, &PresetParams::nrm, &PresetParams::trip, &PresetParams::dot,
-    &PresetParams::pipo, &PresetParams::mono);
+    TAVREL_SOUND_FIELD (tape), TAVREL_SOUND_FIELD (diffAmt), TAVREL_SOUND_FIELD (diffSize),
+    TAVREL_SOUND_FIELD (duck), TAVREL_SOUND_FIELD (duckAttack), TAVREL_SOUND_FIELD (duckRelease),
+    TAVREL_SOUND_FIELD (feedback), TAVREL_SOUND_FIELD (modAmt), TAVREL_SOUND_FIELD (modRate),
+    TAVREL_SOUND_FIELD (timeMs), TAVREL_SOUND_FIELD (dry), TAVREL_SOUND_FIELD (wet),
+    TAVREL_SOUND_FIELD (distortion), TAVREL_SOUND_FIELD (lowCut), TAVREL_SOUND_FIELD (highCut),
+    TAVREL_SOUND_FIELD (spread), TAVREL_SOUND_FIELD (echoOffset), TAVREL_SOUND_FIELD (timeNrm),
+    TAVREL_SOUND_FIELD (timeTrip), TAVREL_SOUND_FIELD (timeDot), TAVREL_SOUND_FIELD (mode),
+    TAVREL_SOUND_FIELD (distFunction), TAVREL_SOUND_FIELD (diffQuality), TAVREL_SOUND_FIELD (fdbFil),
+    TAVREL_SOUND_FIELD (postDist), TAVREL_SOUND_FIELD (ms), TAVREL_SOUND_FIELD (nrm), TAVREL_SOUND_FIELD (trip),
+    TAVREL_SOUND_FIELD (dot), TAVREL_SOUND_FIELD (pipo), TAVREL_SOUND_FIELD (mono));
+
+#undef TAVREL_SOUND_FIELD
 
 namespace detail
 {
 template <std::size_t I>
-using FieldType = std::remove_reference_t<decltype (std::declval<PresetParams&>().*std::get<I> (fields))>;
+using FieldType = std::remove_reference_t<decltype (std::declval<PresetParams&>().*std::get<I> (fields).member)>;
+
+/** Whether entry I is the field named as the parameter at place I in the table, and lies after entry I - 1
+    in the record (so that the record keeps the table's order too). */
+template <std::size_t I>
+constexpr bool standsAtItsPlace()
+{
+    const auto& field = std::get<I> (fields);
+
+    if (Parameters::indexOf (field.id) != (int) I)
+        return false;
+
+    if constexpr (I > 0)
+        return std::get<I - 1> (fields).offset < field.offset;
+    else
+        return true;
+}
 
 /** Whether field I holds its parameter's kind: a float, a whole number or a switch. */
 template <std::size_t I>
@@ -54,10 +89,13 @@ constexpr bool holdsItsKind()
 template <std::size_t... I>
 constexpr bool everyFieldHoldsItsKind (std::index_sequence<I...>) { return (holdsItsKind<I>() && ...); }
 
+template <std::size_t... I>
+constexpr bool everyFieldStandsAtItsPlace (std::index_sequence<I...>) { return (standsAtItsPlace<I>() && ...); }
+
 template <std::size_t I, typename Fn, typename... Records>
 void visit (Fn& fn, Records&... r)
 {
-    fn (Parameters::idOf ((int) I), (r.*std::get<I> (fields))...);
+    fn (Parameters::idOf ((int) I), (r.*std::get<I> (fields).member)...);
 }
 
 template <typename Fn, std::size_t... I, typename... Records>
@@ -68,6 +106,8 @@ void visitAll (Fn& fn, std::index_sequence<I...>, Records&... r)
 } // namespace detail
 
 static_assert (std::tuple_size_v<decltype (fields)> == count, "one field for each sound parameter");
+static_assert (detail::everyFieldStandsAtItsPlace (std::make_index_sequence<count>()),
+               "each field is named as the parameter at its place in the table, in the record's order");
 static_assert (detail::everyFieldHoldsItsKind (std::make_index_sequence<count>()),
                "each field holds the kind of the parameter at its place in the table");
 

@@ -4,48 +4,79 @@
 
 namespace Randomizer
 {
+using namespace Parameters;
+
+namespace
+{
+/** The time modes, in the order a draw of one of them counts them. */
+constexpr int timeModes[] { ms, nrm, trip, dot };
+
+/** Draws of the high cut, in all, that may try to land at or above the low cut. */
+constexpr int highCutDraws = 100;
+
+/** How many values a sound holds: the sound parameters but "dry", "wet" and the three time modes left off. */
+constexpr int soundSize = numSound - 2 - ((int) std::size (timeModes) - 1);
+
+/** The range of both cut frequencies, logarithmic. */
+const juce::NormalisableRange<float>& filtersCutoffRange()
+{
+    static_assert (spec (lowCut).min == spec (highCut).min && spec (lowCut).max == spec (highCut).max);
+    static const auto range = KV::LogNormRange<float> (spec (lowCut).min, spec (lowCut).max);
+    return range;
+}
+
+/** A value for a parameter, anywhere in its range: a float uniformly from its minimum up to (not including)
+    its maximum, a cut frequency log-uniformly, a whole number or a switch with equal chances for each value. */
+float draw (juce::Random& random, int index)
+{
+    const auto& s = spec (index);
+
+    switch (s.kind)
+    {
+        case Kind::floating: return s.min + random.nextFloat() * (s.max - s.min);
+        case Kind::cutoff:   return filtersCutoffRange().convertFrom0to1 (random.nextFloat());
+        case Kind::whole:    return (float) ((int) s.min + random.nextInt ((int) (s.max - s.min) + 1));
+        case Kind::onOff:    return random.nextBool() ? s.max : s.min;
+    }
+
+    return s.defaultValue;
+}
+} // namespace
+
 std::vector<std::pair<int, float>> drawSound (juce::Random& random)
 {
-    using namespace Parameters;
-    static const juce::NormalisableRange<float> filtersCutoffRange = KV::LogNormRange<float> (spec (lowCut).min, spec (lowCut).max);
-
     std::vector<std::pair<int, float>> sound;
-    sound.reserve (26);
+    sound.reserve (soundSize);
 
-    // "dry" and "wet" are left alone: a random output level is no discovery, only a surprise.
-    for (const auto index : { tape, diffAmt, diffSize, duck, duckAttack, duckRelease, feedback, modAmt, modRate, timeMs,
-                              distortion })
-        sound.emplace_back (index, random.nextFloat());
+    const auto drawEach = [&random, &sound] (std::initializer_list<int> indices)
+    {
+        for (const auto index : indices)
+            sound.emplace_back (index, draw (random, index));
+    };
 
-    sound.emplace_back (spread, random.nextFloat() * 2.0f - 1.0f);
-    sound.emplace_back (echoOffset, random.nextFloat());
+    // The order of the draws is what a seed's sound depends on. "dry" and "wet" are left alone: a random
+    // output level is no discovery, only a surprise.
+    drawEach ({ tape, diffAmt, diffSize, duck, duckAttack, duckRelease, feedback, modAmt, modRate, timeMs, distortion,
+                spread, echoOffset });
 
-    // Log-uniform cut-offs; the high cut is redrawn a bounded number of times to keep it above the low cut.
-    const auto low = filtersCutoffRange.convertFrom0to1 (random.nextFloat());
-    auto high = filtersCutoffRange.convertFrom0to1 (random.nextFloat());
+    // Both cut-offs are drawn before either is set: the high cut is redrawn a bounded number of times to keep
+    // it above the low cut.
+    const auto low = draw (random, lowCut);
+    auto high = draw (random, highCut);
 
-    for (int draws = 1; high < low && draws < 100; ++draws)
-        high = filtersCutoffRange.convertFrom0to1 (random.nextFloat());
+    for (int draws = 1; high < low && draws < highCutDraws; ++draws)
+        high = draw (random, highCut);
 
     sound.emplace_back (lowCut, low);
     sound.emplace_back (highCut, high);
 
-    sound.emplace_back (timeNrm, (float) random.nextInt (5));
-    sound.emplace_back (timeTrip, (float) random.nextInt (5));
-    sound.emplace_back (timeDot, (float) random.nextInt (5));
-    sound.emplace_back (mode, (float) (random.nextInt (5) + 1));
-    sound.emplace_back (distFunction, (float) (random.nextInt (11) + 1));
-    sound.emplace_back (diffQuality, (float) (random.nextInt (8) + 1));
-
-    sound.emplace_back (fdbFil, random.nextBool() ? 1.0f : 0.0f);
-    sound.emplace_back (postDist, random.nextBool() ? 1.0f : 0.0f);
+    drawEach ({ timeNrm, timeTrip, timeDot, mode, distFunction, diffQuality, fdbFil, postDist });
 
     // One time mode is switched on; the editor's time-mode group switches the other three off.
-    static constexpr int timeModes[] { ms, nrm, trip, dot };
-    sound.emplace_back (timeModes[random.nextInt (4)], 1.0f);
+    sound.emplace_back (timeModes[random.nextInt ((int) std::size (timeModes))], spec (ms).max);
 
-    sound.emplace_back (pipo, random.nextBool() ? 1.0f : 0.0f);
-    sound.emplace_back (mono, random.nextBool() ? 1.0f : 0.0f);
+    drawEach ({ pipo, mono });
+    jassert (sound.size() == (size_t) soundSize);
     return sound;
 }
 } // namespace Randomizer

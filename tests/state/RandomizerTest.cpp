@@ -1,6 +1,9 @@
 // Randomizer: every sound parameter but dry and wet gets a new value from the processor's own generator.
 #include "StateTestHelpers.h"
 
+#include "params/ParameterTable.h"
+#include "state/Randomizer.h"
+
 namespace
 {
 using namespace tavrel::test;
@@ -122,6 +125,59 @@ TEST (Randomizer, DrawsInTheDocumentedOrder)
     near (timeModes[r.nextInt (4)], 1.0f);
     near ("pipo", r.nextBool() ? 1.0f : 0.0f);
     near ("mono", r.nextBool() ? 1.0f : 0.0f);
+}
+
+TEST (Randomizer, AFixedSeedDrawsTheSameSounds)
+{
+    // Three sounds in a row from one seed, as this randomizer has always drawn them (the third redraws its
+    // high cut): a change in a range, a count or the order of the draws shows here, to the bit.
+    struct Value
+    {
+        const char* id;
+        float value;
+    };
+
+    const std::vector<std::vector<Value>> expected {
+        { { "tape", 8.95811245e-05f }, { "diffAmt", 0.731953204f }, { "diffSize", 0.872086585f },
+          { "duck", 0.375548065f }, { "duckAttack", 0.794304848f }, { "duckRelease", 0.364145786f },
+          { "feedback", 0.310017616f }, { "modAmt", 0.945356607f }, { "modRate", 0.156539664f },
+          { "timeMs", 0.525228441f }, { "distortion", 0.560279667f }, { "spread", 0.862663507f },
+          { "echoOffset", 0.353215843f }, { "lowCut", 23.2050209f }, { "highCut", 1271.28052f },
+          { "timeNrm", 2.0f }, { "timeTrip", 3.0f }, { "timeDot", 0.0f }, { "mode", 2.0f },
+          { "distFunction", 11.0f }, { "diffQuality", 7.0f }, { "fdbFil", 1.0f }, { "postDist", 0.0f },
+          { "trip", 1.0f }, { "pipo", 0.0f }, { "mono", 0.0f } },
+        { { "tape", 0.40306896f }, { "diffAmt", 0.707537711f }, { "diffSize", 0.507547259f },
+          { "duck", 0.285239071f }, { "duckAttack", 0.178841993f }, { "duckRelease", 0.0979475453f },
+          { "feedback", 0.338503867f }, { "modAmt", 0.995068431f }, { "modRate", 0.569315732f },
+          { "timeMs", 0.777540743f }, { "distortion", 0.0524358265f }, { "spread", 0.538663983f },
+          { "echoOffset", 0.315427005f }, { "lowCut", 4326.17236f }, { "highCut", 18573.5801f },
+          { "timeNrm", 1.0f }, { "timeTrip", 4.0f }, { "timeDot", 1.0f }, { "mode", 1.0f },
+          { "distFunction", 7.0f }, { "diffQuality", 5.0f }, { "fdbFil", 1.0f }, { "postDist", 0.0f },
+          { "dot", 1.0f }, { "pipo", 0.0f }, { "mono", 1.0f } },
+        { { "tape", 0.801917136f }, { "diffAmt", 0.0995827615f }, { "diffSize", 0.259175241f },
+          { "duck", 0.0492906757f }, { "duckAttack", 0.742699683f }, { "duckRelease", 0.217115924f },
+          { "feedback", 0.885890067f }, { "modAmt", 0.590229452f }, { "modRate", 0.636507273f },
+          { "timeMs", 0.0386305153f }, { "distortion", 0.462843627f }, { "spread", -0.495016634f },
+          { "echoOffset", 0.947168112f }, { "lowCut", 15290.3086f }, { "highCut", 16860.9199f },
+          { "timeNrm", 4.0f }, { "timeTrip", 3.0f }, { "timeDot", 4.0f }, { "mode", 3.0f },
+          { "distFunction", 10.0f }, { "diffQuality", 6.0f }, { "fdbFil", 0.0f }, { "postDist", 1.0f },
+          { "trip", 1.0f }, { "pipo", 1.0f }, { "mono", 0.0f } },
+    };
+
+    juce::Random random (1);
+
+    for (size_t call = 0; call < expected.size(); ++call)
+    {
+        SCOPED_TRACE (call);
+        const auto sound = Randomizer::drawSound (random);
+        ASSERT_EQ (sound.size(), expected[call].size());
+
+        for (size_t i = 0; i < sound.size(); ++i)
+        {
+            EXPECT_STREQ (Parameters::idOf (sound[i].first), expected[call][i].id);
+            EXPECT_EQ (sound[i].second, expected[call][i].value) << expected[call][i].id;
+        }
+    }
 }
 
 TEST (Randomizer, TwoInstancesDrawDifferently)
