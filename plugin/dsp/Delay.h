@@ -106,16 +106,14 @@ public:
     /** Silences every line without touching timing state. O(1), real-time safe. */
     void flushAllBuffers() noexcept;
 
-    /** The block-rate work: tempo, modes, targets, ramp steps, coefficients and feedback gains. */
+    /** The block-rate work: tempo, modes, targets, ramp steps, coefficients and feedback gains. The
+        position's tempo must be finite and positive. */
     void beginBlock (juce::AudioBuffer<float>& buffer, const juce::AudioPlayHead::CurrentPositionInfo& position) noexcept;
 
     /** Runs the voice over every sample of the buffer, in place, feeding the two meters. */
     void processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                          PeakDetector& peakL, std::atomic<float>& levelL,
                          PeakDetector& peakR, std::atomic<float>& levelR) noexcept;
-
-    /** A usable host tempo: finite and positive. Anything else keeps the last usable one. */
-    static bool isUsableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm > 0.0; }
 
     /** The sync length in samples before truncation, for the block's note value and flags. */
     float syncLength() const noexcept;
@@ -149,7 +147,4 @@ public:
     bool reverseOn = false;
 
     float chaosLocked = 0.0f;
-
-    /** The tempo in use: the host's last usable one, 120 bpm until there is one. */
-    double tempo = 120.0;
 };
