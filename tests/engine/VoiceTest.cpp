@@ -404,7 +404,9 @@ TEST (EngineVoice, LongDelaysNeverReturnEarlierAudio)
         EXPECT_EQ (out.getMagnitude (1, 0, reach - 4), 0.0f);
 
         if (mode == 1)
+        {
             EXPECT_NEAR (out.getSample (0, reach), 0.5f, 1.0e-6f);
+        }
     }
 }
 
