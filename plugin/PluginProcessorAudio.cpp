@@ -5,12 +5,14 @@
 
 namespace
 {
-/** Copies what the host reports into the position record, the rest at its defaults. A tempo that is
-    missing, zero, negative or not finite becomes the last usable one. */
-void copyPosition (const juce::AudioPlayHead::PositionInfo& pos,
-                   juce::AudioPlayHead::CurrentPositionInfo& result,
-                   double& lastUsableTempo) noexcept
+/** A tempo the engine can play at: finite and positive. */
+bool isUsableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm > 0.0; }
+
+/** Copies what the host reports into the position record, the rest at its defaults (120 bpm, like a
+    position without a tempo). A tempo of 0 or below, or not finite, keeps the one in use. */
+void copyPosition (const juce::AudioPlayHead::PositionInfo& pos, juce::AudioPlayHead::CurrentPositionInfo& result) noexcept
 {
+    const auto tempoInUse = isUsableTempo (result.bpm) ? result.bpm : 120.0;
     result.resetToDefault();
 
     if (const auto sig = pos.getTimeSignature())
@@ -40,10 +42,8 @@ void copyPosition (const juce::AudioPlayHead::PositionInfo& pos,
     if (const auto origin = pos.getEditOriginTime())
         result.editOriginTime = *origin;
 
-    if (const auto bpm = pos.getBpm(); bpm.hasValue() && Delay::isUsableTempo (*bpm))
-        lastUsableTempo = *bpm;
-
-    result.bpm = lastUsableTempo;
+    if (const auto bpm = pos.getBpm())
+        result.bpm = isUsableTempo (*bpm) ? *bpm : tempoInUse;
 
     if (const auto samples = pos.getTimeInSamples())
         result.timeInSamples = *samples;
@@ -97,13 +97,9 @@ void OstinelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (hostPlayHead != nullptr && getTotalNumOutputChannels() > 0 && buffer.getNumChannels() > 0)
     {
+        // Without a position the last one stays, with its tempo.
         if (const auto position = hostPlayHead->getPosition())
-            copyPosition (*position, positionInfo, delay.tempo);
-
-        // A position kept from an earlier block may still carry the default tempo; the engine
-        // only ever sees a usable one.
-        if (! Delay::isUsableTempo (positionInfo.bpm))
-            positionInfo.bpm = delay.tempo;
+            copyPosition (*position, positionInfo);
 
         delay.beginBlock (buffer, positionInfo);
         delay.processSamples (buffer, bypassAll, peakDetectorL, meterLevelL, peakDetectorR, meterLevelR);

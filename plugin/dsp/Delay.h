@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include <iterator>
+
 #include "Crossfade.h"
 #include "DelayMode.h"
 #include "Diffusion.h"
@@ -60,7 +62,67 @@ struct VoiceState
     float tapeOffset = 0.0f;
     float modFactor = 0.0f;
     float duckDepth = 0.0f;
+
+    /** True while every ramp rests on its goal for the block's parameters. */
+    bool rampsRest (const LiveParams& params) const noexcept;
 };
+
+/** One of the engine's parameter ramps: which it is, the value it glides to and how long a glide takes.
+    Every block sets its step from the distance left: |goal - current| / (glide x sample rate). */
+struct RampRule
+{
+    ParamRamp VoiceState::*ramp;
+    float LiveParams::*goal;   // null for a ramp that follows its own target, which the block's start works out
+    float glideSeconds;
+
+    /** The value the ramp glides to in this block. */
+    float goalIn (const VoiceState& state, const LiveParams& params) const noexcept
+    {
+        return goal != nullptr ? params.*goal : (state.*ramp).target;
+    }
+};
+
+/** Every ramp of the engine, in the order the voice moves them side by side: the ones its passes read at
+    every sample first, then those that count once per block (the feedback gains and the cut filters'
+    coefficients follow them). */
+inline constexpr RampRule voiceRamps[] = {
+    { &VoiceState::delayTimeRamp, nullptr, 0.3f },   // the delay time in samples
+    { &VoiceState::modAmtRamp, nullptr, 0.01f },     // "modAmt" x 0.0025
+    { &VoiceState::diffAmtRamp, &LiveParams::diffAmt, 0.01f },
+    { &VoiceState::diffSizeRamp, &LiveParams::diffSize, 0.3f },
+    { &VoiceState::distortionRamp, &LiveParams::distortion, 0.01f },
+    { &VoiceState::spreadRamp, &LiveParams::spread, 0.01f },
+    { &VoiceState::duckRamp, &LiveParams::duck, 0.01f },
+    { &VoiceState::tapeRamp, &LiveParams::tape, 0.01f },
+    { &VoiceState::dryRamp, &LiveParams::dry, 0.01f },
+    { &VoiceState::wetRamp, &LiveParams::wet, 0.01f },
+    { &VoiceState::feedbackRamp, &LiveParams::feedback, 0.3f },
+    { &VoiceState::lowCutRamp, &LiveParams::lowCut, 0.05f },
+    { &VoiceState::highCutRamp, &LiveParams::highCut, 0.05f },
+};
+
+inline constexpr int numVoiceRamps = static_cast<int> (std::size (voiceRamps));
+
+/** Where a ramp stands in voiceRamps; for constant expressions only, where a ramp missing from the table
+    stops the compilation. */
+constexpr int voiceRampIndex (ParamRamp VoiceState::*ramp) noexcept
+{
+    auto i = 0;
+
+    while (voiceRamps[i].ramp != ramp)
+        ++i;
+
+    return i;
+}
+
+inline bool VoiceState::rampsRest (const LiveParams& params) const noexcept
+{
+    for (const auto& rule : voiceRamps)
+        if (! (this->*rule.ramp).restsOn (rule.goalIn (*this, params)))
+            return false;
+
+    return true;
+}
 
 /**
     The delay engine: two main lines, the per-channel state, the cut filters, tape wow and flutter,
@@ -106,16 +168,14 @@ public:
     /** Silences every line without touching timing state. O(1), real-time safe. */
     void flushAllBuffers() noexcept;
 
-    /** The block-rate work: tempo, modes, targets, ramp steps, coefficients and feedback gains. */
+    /** The block-rate work: tempo, modes, targets, ramp steps, coefficients and feedback gains. The
+        position's tempo must be finite and positive. */
     void beginBlock (juce::AudioBuffer<float>& buffer, const juce::AudioPlayHead::CurrentPositionInfo& position) noexcept;
 
     /** Runs the voice over every sample of the buffer, in place, feeding the two meters. */
     void processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
                          PeakDetector& peakL, std::atomic<float>& levelL,
                          PeakDetector& peakR, std::atomic<float>& levelR) noexcept;
-
-    /** A usable host tempo: finite and positive. Anything else keeps the last usable one. */
-    static bool isUsableTempo (double bpm) noexcept { return std::isfinite (bpm) && bpm > 0.0; }
 
     /** The sync length in samples before truncation, for the block's note value and flags. */
     float syncLength() const noexcept;
@@ -149,7 +209,4 @@ public:
     bool reverseOn = false;
 
     float chaosLocked = 0.0f;
-
-    /** The tempo in use: the host's last usable one, 120 bpm until there is one. */
-    double tempo = 120.0;
 };

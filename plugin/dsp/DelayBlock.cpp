@@ -82,25 +82,14 @@ void Delay::beginBlock (juce::AudioBuffer<float>& buffer, const juce::AudioPlayH
     target = juce::jlimit (0.0f, longestDelay, target);
 
     delayTimeRamp.target = target;
-    delayTimeRamp.setStepFor (target, 0.3f * sr);
+    modAmtRamp.target = p.modAmt * 0.0025f;
+
+    for (const auto& rule : voiceRamps)
+        (this->*rule.ramp).setStepFor (rule.goalIn (*this, p), rule.glideSeconds * sr);
 
     // Small tempo-synchronised changes jump instead of gliding.
     if (! p.ms && delayTimeRamp.step < 0.01f && ! chaosOn)
         delayTimeRamp.current = target;
-
-    diffAmtRamp.setStepFor (p.diffAmt, 0.01f * sr);
-    diffSizeRamp.setStepFor (p.diffSize, 0.3f * sr);
-    distortionRamp.setStepFor (p.distortion, 0.01f * sr);
-    modAmtRamp.target = p.modAmt * 0.0025f;
-    modAmtRamp.setStepFor (modAmtRamp.target, 0.01f * sr);
-    spreadRamp.setStepFor (p.spread, 0.01f * sr);
-    feedbackRamp.setStepFor (p.feedback, 0.3f * sr);
-    duckRamp.setStepFor (p.duck, 0.01f * sr);
-    lowCutRamp.setStepFor (p.lowCut, 0.05f * sr);
-    highCutRamp.setStepFor (p.highCut, 0.05f * sr);
-    tapeRamp.setStepFor (p.tape, 0.01f * sr);
-    dryRamp.setStepFor (p.dry, 0.01f * sr);
-    wetRamp.setStepFor (p.wet, 0.01f * sr);
 
     constexpr auto q = 0.707f;
     inputFilters.highCutFilter.updateCoefficients (highCutRamp.current, q);

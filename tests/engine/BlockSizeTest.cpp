@@ -13,7 +13,7 @@ namespace
 struct BlockCase
 {
     const char* name;
-    float mode;
+    int mode;
     float timeMs;      // share of the time knob: long delays run the chunked loops, short ones sample by sample
     float diffAmt;
     bool flushFirst;   // just after a flush the lines hold little, so reads look at the counts
@@ -27,18 +27,9 @@ void renderBoth (const BlockCase& c, int blockA, int blockB)
     for (auto* rig : { &a, &b })
     {
         rig->delay().tapeState.random.setSeed (1234);
-        rig->set ("mode", c.mode);
-        rig->set ("timeMs", c.timeMs);
-        rig->set ("diffAmt", c.diffAmt);
-        rig->set ("diffSize", 0.5f);
-        rig->set ("diffQuality", 8.0f);
-        rig->set ("tape", 0.6f);
-        rig->set ("modAmt", 0.5f);
-        rig->set ("feedback", 0.8f);
-        rig->set ("lowCut", 120.0f);
-        rig->set ("fdbFil", 1.0f);
-        rig->set ("duck", 0.3f);
-        rig->settle();
+        rig->setUpMode (c.mode, { { "timeMs", c.timeMs }, { "diffAmt", c.diffAmt }, { "diffSize", 0.5f }, { "diffQuality", 8.0f },
+                                  { "tape", 0.6f }, { "modAmt", 0.5f }, { "feedback", 0.8f }, { "lowCut", 120.0f },
+                                  { "fdbFil", 1.0f }, { "duck", 0.3f } });
         rig->silence (48000 * 2); // the slowest ramps land
 
         // The flush comes after the block that asks for it, which it silences: the same block for both.
@@ -86,13 +77,13 @@ void renderBoth (const BlockCase& c, int blockA, int blockB)
 TEST (BlockSize, SettledEngineSoundsTheSameInAnyBlockSize)
 {
     const BlockCase cases[] {
-        { "normal, diffused, long", 1.0f, 0.4f, 1.0f, false },
-        { "normal, diffused, short", 1.0f, 0.0005f, 1.0f, false },
-        { "normal, plain, long", 1.0f, 0.4f, 0.0f, false },
-        { "reverse chaos, diffused, long", 5.0f, 0.4f, 1.0f, false },
-        { "reverse forward, diffused, long", 2.0f, 0.3f, 1.0f, false },
-        { "normal, diffused, after a flush", 1.0f, 0.4f, 1.0f, true },
-        { "pure reverse, plain, after a flush", 3.0f, 0.2f, 0.0f, true },
+        { "normal, diffused, long", 1, 0.4f, 1.0f, false },
+        { "normal, diffused, short", 1, 0.0005f, 1.0f, false },
+        { "normal, plain, long", 1, 0.4f, 0.0f, false },
+        { "reverse chaos, diffused, long", 5, 0.4f, 1.0f, false },
+        { "reverse forward, diffused, long", 2, 0.3f, 1.0f, false },
+        { "normal, diffused, after a flush", 1, 0.4f, 1.0f, true },
+        { "pure reverse, plain, after a flush", 3, 0.2f, 0.0f, true },
     };
 
     for (const auto& c : cases)

@@ -114,41 +114,61 @@ TEST (EngineBlock, SmallTempoChangesJumpLargeOnesGlide)
 
 TEST (EngineBlock, TempoFromTheHostAndItsAbsence)
 {
-    EngineRig rig (44100.0);
-    rig.setSync ("nrm", 2);
+    // What the host reports, one block each: a tempo, a position without one, or no position at all.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto noTempo = -1000.0;
+    const auto noPosition = -2000.0;
 
-    // A position without a tempo, before any tempo was known: 120 bpm.
-    rig.playHead.info = {};
-    rig.silence (16);
-    EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 22050.0f);
-    EXPECT_DOUBLE_EQ (rig.processor.positionInfo.bpm, 120.0);
-
-    rig.playHead.info.setBpm (90.0);
-    rig.playHead.info.setTimeInSamples (1000);
-    rig.silence (16);
-    EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 29400.0f);
-    EXPECT_EQ (rig.processor.positionInfo.timeInSamples, 1000);
-
-    // No position at all: the last one stays in use.
-    rig.playHead.hasPosition = false;
-    rig.silence (16);
-    EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 29400.0f);
-    EXPECT_EQ (rig.processor.positionInfo.timeInSamples, 1000);
-
-    // Unusable tempos keep the last usable one.
-    rig.playHead.hasPosition = true;
-    for (const auto bad : { 0.0, -60.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    const struct
     {
-        rig.playHead.info.setBpm (bad);
-        rig.silence (16);
-        EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 29400.0f) << bad;
-        EXPECT_DOUBLE_EQ (rig.processor.positionInfo.bpm, 90.0);
-    }
+        const char* name;
+        std::vector<double> reports;
+        double bpm;   // the tempo the engine then plays at
+    } cases[] = {
+        { "no tempo ever", { noTempo, noTempo }, 120.0 },
+        { "no position ever", { noPosition }, 120.0 },
+        { "a tempo", { 90.0 }, 90.0 },
+        { "a tempo, then a position without one", { 90.0, noTempo }, 120.0 },
+        { "a tempo, then no position", { 90.0, noPosition, noPosition }, 90.0 },
+        { "a tempo, then 0", { 90.0, 0.0 }, 90.0 },
+        { "a tempo, then NaN", { 90.0, nan }, 90.0 },
+        { "a tempo, then negative and infinite ones", { 90.0, -60.0, std::numeric_limits<double>::infinity() }, 90.0 },
+        { "a tempo, no position, then 0", { 90.0, noPosition, 0.0 }, 90.0 },
+        { "a tempo, a position without one, then no position", { 90.0, noTempo, noPosition }, 120.0 },
+        { "a tempo, a position without one, then NaN", { 90.0, noTempo, nan }, 120.0 },
+        { "a tempo, then another", { 90.0, 140.0 }, 140.0 },
+    };
 
-    // A position without a tempo after one was known keeps it too.
-    rig.playHead.info = {};
-    rig.silence (16);
-    EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, 29400.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig rig (44100.0);
+        rig.setSync ("nrm", 2);
+        juce::int64 lastPosition = 0;
+
+        for (const auto report : c.reports)
+        {
+            rig.playHead.hasPosition = report != noPosition;
+            rig.playHead.info = {};
+            rig.playHead.info.setTimeInSamples (lastPosition + 16);
+
+            if (report != noTempo && report != noPosition)
+                rig.playHead.info.setBpm (report);
+
+            if (rig.playHead.hasPosition)
+                lastPosition += 16;
+
+            rig.silence (16);
+        }
+
+        // A quarter note at that tempo, and the bar the sync lengths come from.
+        EXPECT_FLOAT_EQ (rig.delay().delayTimeRamp.target, std::trunc (static_cast<float> (44100.0 * 60.0 / c.bpm)));
+        EXPECT_FLOAT_EQ (rig.delay().syncLength(), static_cast<float> (44100.0 * 60.0 / c.bpm));
+        EXPECT_DOUBLE_EQ (rig.processor.positionInfo.bpm, c.bpm);
+
+        // Without a position, the last one stays.
+        EXPECT_EQ (rig.processor.positionInfo.timeInSamples, lastPosition);
+    }
 }
 
 TEST (EngineBlock, WithoutPlayHeadTheBlockPassesThrough)

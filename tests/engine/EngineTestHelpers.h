@@ -7,10 +7,14 @@
 #include "TestHelpers.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tavrel::test
 {
+/** Parameters by ID, with values in their own units. */
+using Settings = std::vector<std::pair<const char*, float>>;
+
 /** A processor driven like a host would: its own play head, parameters through the tree, blocks of
     audio in place. */
 struct EngineRig
@@ -37,6 +41,17 @@ struct EngineRig
 
     /** Sets a parameter from a value in its own units, as a host would. */
     void set (const char* id, float value) { setParameter (processor.apvts, id, value); }
+
+    /** Puts the engine in a mode with the settings given, as a host would, and lets every ramp settle. */
+    void setUpMode (int mode, const Settings& settings)
+    {
+        set ("mode", static_cast<float> (mode));
+
+        for (const auto& [id, value] : settings)
+            set (id, value);
+
+        settle();
+    }
 
     /** Chooses a tempo-synchronised note value: kind "nrm", "trip" or "dot", index 0 (bar) .. 4 (1/16). */
     void setSync (const char* kind, int index)

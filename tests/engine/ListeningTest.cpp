@@ -95,7 +95,7 @@ bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buff
 struct Setting
 {
     const char* name;
-    std::vector<std::pair<const char*, float>> values;
+    Settings values;
 };
 
 const Setting settings[] = {
@@ -134,10 +134,7 @@ TEST (EngineListening, RendersEveryModeToWavFiles)
         {
             SCOPED_TRACE (juce::String (setting.name) + " " + modeNames[mode]);
             EngineRig rig (renderRate);
-            rig.set ("mode", static_cast<float> (mode));
-            for (const auto& [id, value] : setting.values)
-                rig.set (id, value);
-            rig.settle();
+            rig.setUpMode (mode, setting.values);
 
             auto out = rig.render (phrase.first, phrase.second, 480);
             ASSERT_TRUE (allFinite (out));

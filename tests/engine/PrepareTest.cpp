@@ -148,12 +148,7 @@ TEST (EngineFlush, RequestedFlushSilencesOneBlockAndEveryLine)
     {
         SCOPED_TRACE (mode);
         EngineRig rig;
-        rig.set ("mode", static_cast<float> (mode));
-        rig.set ("feedback", 0.9f);
-        rig.set ("diffAmt", 0.7f);
-        rig.set ("diffSize", 0.5f);
-        rig.set ("timeMs", 0.3f);
-        rig.settle();
+        rig.setUpMode (mode, { { "feedback", 0.9f }, { "diffAmt", 0.7f }, { "diffSize", 0.5f }, { "timeMs", 0.3f } });
 
         std::vector<float> noise (4096);
         juce::Random random (1);

@@ -6,6 +6,15 @@ namespace
 {
 constexpr int sixteenth = 5512; // 1/16 at 120 bpm, 44100 Hz
 
+/** Diffusers, feedback filters and followers all at work. */
+const Settings everyStageBusy { { "diffAmt", 0.5f }, { "fdbFil", 1.0f }, { "lowCut", 200.0f }, { "duck", 0.3f } };
+
+Settings with (Settings settings, std::pair<const char*, float> extra)
+{
+    settings.push_back (extra);
+    return settings;
+}
+
 /** An engine at 44100 Hz with the delay synchronised to a sixteenth, ramps settled. */
 struct SixteenthRig : EngineRig
 {
@@ -320,15 +329,7 @@ TEST (EngineVoice, NonFiniteInputSamplesCountAsSilence)
         SixteenthRig poisoned, clean;
 
         for (auto* rig : { &poisoned, &clean })
-        {
-            rig->set ("mode", static_cast<float> (mode));
-            rig->set ("diffAmt", 0.5f);
-            rig->set ("fdbFil", 1.0f);
-            rig->set ("lowCut", 200.0f);
-            rig->set ("duck", 0.3f);
-            rig->set ("distortion", 0.5f);
-            rig->settle();
-        }
+            rig->setUpMode (mode, with (everyStageBusy, { "distortion", 0.5f }));
 
         std::vector<float> left (3 * sixteenth), right (3 * sixteenth);
         juce::Random random (3);
@@ -365,13 +366,7 @@ TEST (EngineVoice, HugeFiniteInputNeverMakesTheOutputNonFinite)
     {
         SCOPED_TRACE (mode);
         SixteenthRig rig;
-        rig.set ("mode", static_cast<float> (mode));
-        rig.set ("diffAmt", 0.5f);
-        rig.set ("fdbFil", 1.0f);
-        rig.set ("lowCut", 200.0f);
-        rig.set ("duck", 0.3f);
-        rig.set ("feedback", 1.0f);
-        rig.settle();
+        rig.setUpMode (mode, with (everyStageBusy, { "feedback", 1.0f }));
 
         std::vector<float> left (3 * sixteenth, 0.0f), right (3 * sixteenth, 0.0f);
 
@@ -396,10 +391,7 @@ TEST (EngineVoice, LongDelaysNeverReturnEarlierAudio)
         EngineRig rig (48000.0);
         rig.playHead.info.setBpm (60.0);
         rig.setSync ("dot", 0);
-        rig.set ("mode", static_cast<float> (mode));
-        rig.set ("echoOffset", 1.0f);
-        rig.set ("dry", 0.0f);
-        rig.settle();
+        rig.setUpMode (mode, { { "echoOffset", 1.0f }, { "dry", 0.0f } });
         rig.silence (300000); // let the reverse lines fill with silence and chaos move
 
         const auto reach = rig.delay().lineL.size;
@@ -412,7 +404,9 @@ TEST (EngineVoice, LongDelaysNeverReturnEarlierAudio)
         EXPECT_EQ (out.getMagnitude (1, 0, reach - 4), 0.0f);
 
         if (mode == 1)
+        {
             EXPECT_NEAR (out.getSample (0, reach), 0.5f, 1.0e-6f);
+        }
     }
 }
 

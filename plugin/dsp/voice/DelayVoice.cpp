@@ -16,12 +16,7 @@ void Delay::processSamples (juce::AudioBuffer<float>& buffer, bool bypassAll,
 
     // Once every ramp rests on its goal (the usual case between parameter changes), the loop
     // skips them.
-    const auto rampsMove = ! (delayTimeRamp.restsOn (delayTimeRamp.target) && modAmtRamp.restsOn (modAmtRamp.target)
-                              && diffAmtRamp.restsOn (p.diffAmt) && diffSizeRamp.restsOn (p.diffSize)
-                              && distortionRamp.restsOn (p.distortion) && spreadRamp.restsOn (p.spread)
-                              && feedbackRamp.restsOn (p.feedback) && duckRamp.restsOn (p.duck)
-                              && lowCutRamp.restsOn (p.lowCut) && highCutRamp.restsOn (p.highCut)
-                              && tapeRamp.restsOn (p.tape) && dryRamp.restsOn (p.dry) && wetRamp.restsOn (p.wet));
+    const auto rampsMove = ! rampsRest (p);
 
     voiceFor (mode, p.fdbFil, distortionPlace, rampsMove) (*this, numSamples, bypassAll, peakL, levelL, peakR, levelR);
 }

@@ -51,6 +51,14 @@ struct RampTrack
         else
             return constant;
     }
+
+    void set (int j, float value) noexcept
+    {
+        if constexpr (Moving)
+            values[j] = value;
+        else
+            constant = value;
+    }
 };
 
 /** One channel's spread for a spread value s: its share of it, and the extra read delay it gives. */
@@ -280,16 +288,7 @@ private:
     void holdRamps() noexcept
     {
         const auto& e = state.engine;
-        delayTime.constant = e.delayTimeRamp.current;
-        modAmt.constant = e.modAmtRamp.current;
-        diffAmt.constant = e.diffAmtRamp.current;
-        diffSize.constant = e.diffSizeRamp.current;
-        distortion.constant = e.distortionRamp.current;
-        spread.constant = e.spreadRamp.current;
-        duck.constant = e.duckRamp.current;
-        tapeAmount.constant = e.tapeRamp.current;
-        dry.constant = e.dryRamp.current;
-        wet.constant = e.wetRamp.current;
+        showRamps (0, [&e] (int i) { return (e.*voiceRamps[i].ramp).current; });
 
         const auto left = spreadShare (spread.constant, true, pipo, spreadScale);
         const auto right = spreadShare (spread.constant, false, pipo, spreadScale);
@@ -299,33 +298,35 @@ private:
         spreadOffsetR.constant = right.offset;
     }
 
-    /** Moving ramps: each one's value at every sample of the chunk, and the spread they give. */
+    /** Moving ramps: each one's value at every sample of the chunk, and the spread they give. Out of
+        line: once per chunk, a call costs nothing beside it, and run() stays as compact for moving
+        ramps as for resting ones. */
+#if defined(__GNUC__)
+    __attribute__ ((noinline))
+#endif
     void advanceRamps (int n) noexcept
     {
         auto& e = state.engine;
 
 #if defined(__GNUC__)
-        // The thirteen ramps side by side in four vectors, the ten the passes read first, so that one
-        // vector step moves four of them. Each lane takes exactly ParamRamp::advance()'s steps, without
-        // a branch; the ramps stay in registers for the chunk. Lanes 13 to 15 rest on 0.
+        // The ramps side by side in vectors of four, in the order of voiceRamps, so that one vector step
+        // moves four of them. Each lane takes exactly ParamRamp::advance()'s steps, without a branch; the
+        // ramps stay in registers for the chunk. The lanes past the last ramp rest on 0.
         using Floats = LaneVector<float, 4>;
-        ParamRamp* const ramps[] = { &e.delayTimeRamp, &e.modAmtRamp, &e.diffAmtRamp, &e.diffSizeRamp,
-                                     &e.distortionRamp, &e.spreadRamp, &e.duckRamp, &e.tapeRamp,
-                                     &e.dryRamp, &e.wetRamp, &e.feedbackRamp, &e.lowCutRamp, &e.highCutRamp };
-        const float goals[] = { e.delayTimeRamp.target, e.modAmtRamp.target, p.diffAmt, p.diffSize,
-                                p.distortion, p.spread, p.duck, p.tape, p.dry, p.wet, p.feedback, p.lowCut, p.highCut };
-        Floats current[4] {}, step[4] {}, goal[4] {};
+        constexpr int vectors = (numVoiceRamps + 3) / 4;
+        Floats current[vectors] {}, step[vectors] {}, goal[vectors] {};
 
-        for (int i = 0; i < 13; ++i)
+        for (int i = 0; i < numVoiceRamps; ++i)
         {
-            current[i / 4][i % 4] = ramps[i]->current;
-            step[i / 4][i % 4] = ramps[i]->step;
-            goal[i / 4][i % 4] = goals[i];
+            const auto& ramp = e.*voiceRamps[i].ramp;
+            current[i / 4][i % 4] = ramp.current;
+            step[i / 4][i % 4] = ramp.step;
+            goal[i / 4][i % 4] = voiceRamps[i].goalIn (e, p);
         }
 
         for (int j = 0; j < n; ++j)
         {
-            for (int v = 0; v < 4; ++v)
+            for (int v = 0; v < vectors; ++v)
             {
                 const auto c = current[v];
                 const auto s = step[v];
@@ -335,47 +336,18 @@ private:
                 current[v] = (~beyondStep | (next == c)) ? goal[v] : next;
             }
 
-            delayTime.values[j] = current[0][0];
-            modAmt.values[j] = current[0][1];
-            diffAmt.values[j] = current[0][2];
-            diffSize.values[j] = current[0][3];
-            distortion.values[j] = current[1][0];
-            spread.values[j] = current[1][1];
-            duck.values[j] = current[1][2];
-            tapeAmount.values[j] = current[1][3];
-            dry.values[j] = current[2][0];
-            wet.values[j] = current[2][1];
+            showRamps (j, [&current] (int i) { return current[i / 4][i % 4]; });
         }
 
-        for (int i = 0; i < 13; ++i)
-            ramps[i]->current = current[i / 4][i % 4];
+        for (int i = 0; i < numVoiceRamps; ++i)
+            (e.*voiceRamps[i].ramp).current = current[i / 4][i % 4];
 #else
         for (int j = 0; j < n; ++j)
         {
-            e.delayTimeRamp.advance();
-            e.modAmtRamp.advance();
-            e.diffAmtRamp.advance (p.diffAmt);
-            e.diffSizeRamp.advance (p.diffSize);
-            e.distortionRamp.advance (p.distortion);
-            e.spreadRamp.advance (p.spread);
-            e.feedbackRamp.advance (p.feedback);
-            e.duckRamp.advance (p.duck);
-            e.lowCutRamp.advance (p.lowCut);
-            e.highCutRamp.advance (p.highCut);
-            e.tapeRamp.advance (p.tape);
-            e.dryRamp.advance (p.dry);
-            e.wetRamp.advance (p.wet);
+            for (const auto& rule : voiceRamps)
+                (e.*rule.ramp).advance (rule.goalIn (e, p));
 
-            delayTime.values[j] = e.delayTimeRamp.current;
-            modAmt.values[j] = e.modAmtRamp.current;
-            diffAmt.values[j] = e.diffAmtRamp.current;
-            diffSize.values[j] = e.diffSizeRamp.current;
-            distortion.values[j] = e.distortionRamp.current;
-            spread.values[j] = e.spreadRamp.current;
-            duck.values[j] = e.duckRamp.current;
-            tapeAmount.values[j] = e.tapeRamp.current;
-            dry.values[j] = e.dryRamp.current;
-            wet.values[j] = e.wetRamp.current;
+            showRamps (j, [&e] (int i) { return (e.*voiceRamps[i].ramp).current; });
         }
 #endif
 
@@ -389,6 +361,26 @@ private:
             spreadOffsetR.values[j] = right.offset;
         }
     }
+
+    /** The ramps' values the passes read, at sample j of the chunk (while the ramps rest, for the whole
+        block); `valueOf (i)` gives the value of voiceRamps[i]. */
+    template <typename ValueOf>
+    forcedinline void showRamps (int j, ValueOf valueOf) noexcept
+    {
+        delayTime.set (j, valueOf (laneOf<&VoiceState::delayTimeRamp>));
+        modAmt.set (j, valueOf (laneOf<&VoiceState::modAmtRamp>));
+        diffAmt.set (j, valueOf (laneOf<&VoiceState::diffAmtRamp>));
+        diffSize.set (j, valueOf (laneOf<&VoiceState::diffSizeRamp>));
+        distortion.set (j, valueOf (laneOf<&VoiceState::distortionRamp>));
+        spread.set (j, valueOf (laneOf<&VoiceState::spreadRamp>));
+        duck.set (j, valueOf (laneOf<&VoiceState::duckRamp>));
+        tapeAmount.set (j, valueOf (laneOf<&VoiceState::tapeRamp>));
+        dry.set (j, valueOf (laneOf<&VoiceState::dryRamp>));
+        wet.set (j, valueOf (laneOf<&VoiceState::wetRamp>));
+    }
+
+    template <ParamRamp VoiceState::*Ramp>
+    static constexpr int laneOf = voiceRampIndex (Ramp);
 
     /** The inputs, all read before any output of the chunk is written, and what the voice works on of
         them. */
