@@ -67,6 +67,24 @@ void waitUntilHeard (juce::AudioPluginInstance& instance, const Expected& expect
     }
 }
 
+/** The plug-in's editor in a window on screen, as a host shows it; nullptr if the plug-in made none. The
+    plug-in's own start-up has opened its display connection by now and would undo an earlier handler of
+    X errors. */
+std::unique_ptr<juce::DocumentWindow> showEditor (juce::AudioPluginInstance& instance)
+{
+    auto* editor = instance.createEditorIfNeeded();
+
+    if (editor == nullptr)
+        return nullptr;
+
+    tavrel::hosting::ignoreXErrors();
+    auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
+    window->setUsingNativeTitleBar (true);
+    window->setContentOwned (editor, true);
+    window->setVisible (true);
+    return window;
+}
+
 std::string formatName (const testing::TestParamInfo<Format>& info)
 {
     return tavrel::hosting::nameOf (info.param).toStdString();
@@ -146,8 +164,10 @@ TEST_P (HostedPlugin, ShowsItsIdentityAndParameters)
 
     // The VST3 wrapper keeps the plug-in's own order.
     if (GetParam() == Format::vst3)
+    {
         for (int i = 0; i < (int) std::size (expectedParams); ++i)
             EXPECT_EQ (params[i]->getName (100), expectedParams[i].name);
+    }
 }
 
 TEST_P (HostedPlugin, AgreesOnMatchingMonoOrStereoLayoutsOnly)
@@ -171,7 +191,9 @@ TEST_P (HostedPlugin, AgreesOnMatchingMonoOrStereoLayoutsOnly)
 
     // LV2 ports are fixed by the manifest, so only the VST3 wrapper can switch to mono.
     if (GetParam() == Format::vst3)
+    {
         EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())));
+    }
 }
 
 TEST_P (HostedPlugin, BypassAllPassesOneStereoBlockThroughUnchanged)
@@ -387,16 +409,10 @@ TEST_P (HostedPlugin, EditorOpensAtTheStoredWidthAndKeepsIt)
 
         auto instance = createInstance();
         ASSERT_NE (instance, nullptr);
-        auto* editor = instance->createEditorIfNeeded();
-        ASSERT_NE (editor, nullptr);
-
-        // A window as a host shows it; the wrappers settle the size once it is on screen. The plug-in's
-        // own start-up has opened its display connection by now and would undo an earlier handler.
-        tavrel::hosting::ignoreXErrors();
-        auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
-        window->setUsingNativeTitleBar (true);
-        window->setContentOwned (editor, true);
-        window->setVisible (true);
+        // The wrappers settle the size once the editor is on screen.
+        auto window = showEditor (*instance);
+        ASSERT_NE (window, nullptr);
+        auto* editor = window->getContentComponent();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
 
         EXPECT_EQ (editor->getWidth(), width);
@@ -466,12 +482,8 @@ TEST_P (HostedPlugin, RandomisedSaveAndRestoreWithItsEditorOpenReadsBackWhatWasS
     auto instance = preparedInstance();
     ASSERT_NE (instance, nullptr);
 
-    auto* editor = instance->createEditorIfNeeded();
-    ASSERT_NE (editor, nullptr);
-    tavrel::hosting::ignoreXErrors();
-    auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
-    window->setContentOwned (editor, true);
-    window->setVisible (true);
+    auto window = showEditor (*instance);
+    ASSERT_NE (window, nullptr);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
 
     juce::Random random (20261214);
@@ -594,7 +606,9 @@ TEST_P (HostedPlugin, AutomationHoldingAValueAcrossASwitchBelongsToTheSlotSwitch
             dry.setValueNotifyingHost (held);
             const auto level = played();
             if (block > 3)
+            {
                 ASSERT_NEAR (level, held, 1.0e-3f) << "block " << block;
+            }
         }
     };
 
@@ -744,12 +758,8 @@ TEST_P (HostedPlugin, AfterRepeatedWritesTheEditorOpensOnWhatTheHostWrote)
         write();
         runOneBlock (*instance);
 
-        auto* editor = instance->createEditorIfNeeded();
-        ASSERT_NE (editor, nullptr);
-        tavrel::hosting::ignoreXErrors();
-        auto window = std::make_unique<juce::DocumentWindow> ("Tavrel", juce::Colours::black, 0);
-        window->setContentOwned (editor, true);
-        window->setVisible (true);
+        auto window = showEditor (*instance);
+        ASSERT_NE (window, nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
         for (int i = 0; i < 3; ++i)

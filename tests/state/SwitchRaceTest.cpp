@@ -318,4 +318,59 @@ TEST (SplitTestingRaces, WhatWaitsForTheHolderIsCarriedOutInTheOrderHeard)
         }
     }
 }
+
+TEST (SplitTestingRaces, AWriteAfterASwitchIsNeverLostWhateverHoldsTheLock)
+{
+    // The audio thread switches and writes in one block, again and again, while a save or a preset load
+    // runs on another thread, each stalled at random as it deals with what was left for it. The write is
+    // always the live slot's, never the other's.
+    Rig rig;
+    auto& p = rig.p;
+    juce::Random random (20261215);
+    std::atomic<int> stall { 0 };
+    p.slots.whileHeld = [&stall]
+    {
+        for (int i = stall.load(); i > 0; --i)
+            std::this_thread::yield();
+    };
+
+    int lost = 0;
+    juce::String firstLoss;
+
+    for (int round = 0; round < 300; ++round)
+    {
+        const auto toB = round % 2 == 0;
+        const auto written = 0.01f * (float) (1 + round % 50);
+        stall = random.nextInt (200);
+
+        std::thread other ([&p, round]
+        {
+            if (round % 3 == 0)
+                p.setParameterValues ({ { p.apvts.getParameter ("tape"), 0.25f } });
+            else
+                saveState (p);
+        });
+
+        std::thread ([&rig, toB, written]
+        {
+            hostWrite (rig.p, toB ? "b" : "a", 1.0f);
+            hostWrite (rig.p, "feedback", written);
+            rig.render();
+        }).join();
+
+        other.join();
+        p.tellChanges();
+
+        const auto& waiting = toB ? p.presetParamsA : p.presetParamsB;
+        if (p.isAActive == toB || std::abs (live (p, "feedback") - written) > 1.0e-6f
+            || std::abs (waiting.feedback - written) < 1.0e-6f)
+        {
+            ++lost;
+            firstLoss = firstLoss.isEmpty() ? "round " + juce::String (round) : firstLoss;
+        }
+    }
+
+    p.slots.whileHeld = nullptr;
+    EXPECT_EQ (lost, 0) << firstLoss;
+}
 } // namespace

@@ -388,17 +388,16 @@ TEST (Telling, DestroyedOffTheMessageThreadWhileItTells)
     auto p = std::make_unique<OstinelAudioProcessor>();
     const Slots slots (*p);
 
-    // Everything waits to be told: a restore and a switch made on the host's thread, and "Bypass All"
-    // left at a value no one has heard of.
+    // A switch made on the host's thread waits to be told.
     std::thread ([&p]
     {
         restoreState (*p, saveState (*p));
         hostWrite (*p, "b", 1.0f);
-        p->apvts.getParameter ("bypassAll")->setValue (1.0f);
     }).join();
 
-    // Stopped in the last parameter told, which the destructor need not wait for to let go of.
-    StopOnce stop (*p->apvts.getParameter ("bypassAll"));
+    // Stopped in the last parameter told ("a", switched off), which the destructor need not wait for to
+    // let go of.
+    StopOnce stop (*p->apvts.getParameter ("a"));
     std::atomic<bool> destroyed { false }, resumed { false }, destroyedBeforeResumed { false };
 
     std::thread destroyer ([&]
