@@ -216,23 +216,11 @@ TEST (SplitTestingEchoes, WhatTheHostHeardBeforeAClickDoesNotUndoIt)
     // B, then A, clicked while the audio thread is inside a notification of the host's write, so that
     // nothing is told after either click; the host has heard each click and sends what it heard back with
     // its block, B's "b" on among it.
-    const auto soundA = distinctRecord (0);
-    const auto soundB = distinctRecord (1);
-
-    OstinelAudioProcessor p;
-    setLive (p, soundA);
-    setWaitingB (p, soundB);
-    TestPlayHead playHead;
-    p.setPlayHead (&playHead);
-    p.prepareToPlay (48000.0, 64);
-
-    juce::AudioBuffer<float> buffer (2, 64);
-    juce::MidiBuffer midi;
-    const auto render = [&]
-    {
-        buffer.clear();
-        p.processBlock (buffer, midi);
-    };
+    SlotsRig rig;
+    auto& p = rig.p;
+    const auto& soundA = rig.soundA;
+    const auto& soundB = rig.soundB;
+    const auto render = [&rig] { rig.render(); };
     render();
 
     EchoingHost host (p);
@@ -272,6 +260,5 @@ TEST (SplitTestingEchoes, WhatTheHostHeardBeforeAClickDoesNotUndoIt)
     EXPECT_TRUE (reloaded.isAActive);
     expectLiveEquals (reloaded, soundA, "reloaded");
     expectRecordEquals (reloaded.presetParamsB, soundB, "B's record");
-    p.setPlayHead (nullptr);
 }
 } // namespace

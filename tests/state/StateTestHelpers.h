@@ -262,4 +262,32 @@ inline juce::MemoryBlock blockFromXml (const juce::String& xmlText)
     juce::AudioProcessor::copyXmlToBinary (*xml, block);
     return block;
 }
+
+/** A prepared processor playing blocks with a play head, slot A live with one sound and slot B waiting
+    with another. */
+struct SlotsRig
+{
+    SlotsRig()
+    {
+        setLive (p, soundA);
+        setWaitingB (p, soundB);
+        p.setPlayHead (&playHead);
+        p.prepareToPlay (48000.0, 64);
+    }
+
+    ~SlotsRig() { p.setPlayHead (nullptr); }
+
+    void render()
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    }
+
+    Record soundA = distinctRecord (0);
+    Record soundB = distinctRecord (1);
+    OstinelAudioProcessor p;
+    TestPlayHead playHead;
+};
 } // namespace tavrel::test::state

@@ -14,31 +14,7 @@ namespace
 using namespace tavrel::test;
 using namespace tavrel::test::state;
 
-struct Rig
-{
-    Rig()
-    {
-        setLive (p, soundA);
-        setWaitingB (p, soundB);
-        p.setPlayHead (&playHead);
-        p.prepareToPlay (48000.0, 64);
-    }
-
-    ~Rig() { p.setPlayHead (nullptr); }
-
-    void render()
-    {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        buffer.clear();
-        p.processBlock (buffer, midi);
-    }
-
-    Record soundA = distinctRecord (0);
-    Record soundB = distinctRecord (1);
-    OstinelAudioProcessor p;
-    TestPlayHead playHead;
-};
+using Rig = SlotsRig;
 
 TEST (SplitTestingRaces, AWriteHeardAfterASwitchBelongsToTheSlotSwitchedToOnly)
 {
