@@ -13,7 +13,21 @@ OstinelAudioProcessor::OstinelAudioProcessor()
     liveParams.bind (apvts);
 }
 
-OstinelAudioProcessor::~OstinelAudioProcessor() = default;
+OstinelAudioProcessor::~OstinelAudioProcessor()
+{
+    // Some wrappers destroy the processor on a host's thread. The parameter tree runs a timer of its own on
+    // the message thread, which the tree's destructor stops without waiting for a call under way. It is
+    // stopped here, before anything goes, and a flush of the tree under way is waited for (the tree's copy
+    // takes the same lock): this waits for nothing the message thread has yet to do, so it cannot hang on
+    // a message loop that nobody runs or on a message thread that waits for this one. The slots' own
+    // telling stops as they go.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+    {
+        // The tree keeps its timer as a private base; a C-style cast is the one way to reach it.
+        ((juce::Timer&) apvts).stopTimer();
+        apvts.copyState();
+    }
+}
 
 const juce::String OstinelAudioProcessor::getName() const { return "Tavrel"; }
 
