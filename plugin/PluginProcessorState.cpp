@@ -12,17 +12,7 @@ void OstinelAudioProcessor::savePresetParams (PresetParams& params)
 void OstinelAudioProcessor::setPresetParams (const PresetParams& params)
 {
     // "dry" and "wet" are written too: the dry/wet lock only guards against preset files.
-    std::vector<std::pair<int, float>> values;
-    values.reserve ((size_t) Parameters::numSound);
-    int index = 0;
-
-    SoundFields::forEach ([this, &values, &index] (const char*, const auto& field)
-    {
-        auto* param = static_cast<juce::RangedAudioParameter*> (getParameters()[index]);
-        values.emplace_back (index++, param->convertTo0to1 (SoundFields::toFloat (field)));
-    }, params);
-
-    slots.store (values);
+    slots.store (params);
     slots.tell();
 }
 

@@ -277,6 +277,11 @@ void SplitTestingSlots::store (const std::vector<std::pair<int, float>>& normali
     });
 }
 
+void SplitTestingSlots::store (const PresetParams& sound)
+{
+    storeAtOnce ([&] { storeRecord (sound); });
+}
+
 void SplitTestingSlots::restore (const Restored& state)
 {
     storeAtOnce ([&]

@@ -61,6 +61,9 @@ public:
     /** Stores values (from 0 to 1) into sound parameters or "bypassAll", by their index. */
     void store (const std::vector<std::pair<int, float>>& normalisedValues);
 
+    /** Stores a record into the sound parameters. */
+    void store (const PresetParams& sound);
+
     /** What a state restores: the parameters it holds, in their own units, and the record of the slot that
         is not live in it. The live slot is the one its "a" names, else the one its "b" names, else the slot
         live now. Parameters it leaves out keep their values. */
