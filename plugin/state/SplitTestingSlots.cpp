@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -357,12 +358,20 @@ void SplitTestingSlots::tell()
 
 bool SplitTestingSlots::tellWhatIsLeft (bool waitForNotifications)
 {
-    // One thread tells at a time. Another that finds it telling leaves it to tell once more.
-    if (auto expected = false; ! telling.compare_exchange_strong (expected, true))
+    // One thread tells at a time. The message thread, finding another telling, leaves it to tell once more.
+    // A restore waits for that telling to end and tells what it stored itself, inside the restore, where
+    // JUCE's VST3 wrapper keeps it from the host (told later, JUCE's VST3 host would queue it and hand it
+    // back after the host's next writes); unless this very thread is the one telling, inside a
+    // notification of its own telling.
+    const auto self = std::this_thread::get_id();
+
+    if (teller.load() == self || ! (waitForNotifications ? tellingLock.try_lock() : (tellingLock.lock(), true)))
     {
         tellAgain = true;
         return false;
     }
+
+    teller = self;
 
     do
     {
@@ -415,6 +424,7 @@ bool SplitTestingSlots::tellWhatIsLeft (bool waitForNotifications)
     }
     while (tellAgain.load());
 
-    telling = false;
+    teller = std::thread::id();
+    tellingLock.unlock();
     return true;
 }

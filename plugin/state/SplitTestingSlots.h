@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -133,8 +134,9 @@ private:
     bool isHandedBack (int index, float value) const noexcept;
 
     /** Tells what is left to tell, on this thread; while a notification is under way on another thread,
-        what is left waits for the next telling if asked to. Only one thread tells at a time: false if
-        another is, which then tells once more. */
+        what is left waits for the next telling if asked to, and a telling under way on another thread is
+        then not waited for (false: that one tells once more). Otherwise a telling under way on another
+        thread is waited for. */
     bool tellWhatIsLeft (bool waitForNotifications);
 
     float normalised (int index, float plainValue) const noexcept;
@@ -171,7 +173,9 @@ private:
     std::array<std::atomic<std::uint32_t>, numParameters> toldAtBlock {};
     std::atomic<bool> anyUntold { false };
     std::atomic<std::uint32_t> blocks { 0 };
-    std::atomic<bool> telling { false }, tellAgain { false };
+    std::mutex tellingLock;
+    std::atomic<std::thread::id> teller {};
+    std::atomic<bool> tellAgain { false };
     std::atomic<int> tellingIndex { -1 };
     std::atomic<float> tellingValue { 0.0f };
     std::atomic<int> notificationsUnderWay { 0 };
