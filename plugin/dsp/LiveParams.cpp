@@ -49,17 +49,22 @@ float LiveParams::Sources::read (int index) noexcept
     if (source.param == nullptr)
         return defaults[index];
 
-    // The parameter's own value, an atomic read without any conversion (a switch keeps the raw value it
-    // was sent, so that a value that is no number is read again as one).
-    using Kind = Parameters::Kind;
-    const auto own = source.kind == Kind::whole   ? (float) static_cast<juce::AudioParameterInt*> (source.param)->get()
-                   : source.kind == Kind::onOff   ? source.param->getValue()
-                                                  : static_cast<juce::AudioParameterFloat*> (source.param)->get();
+    // The parameter's own value, one atomic read: a float's without any conversion, the others' from 0 to 1
+    // (a switch keeps the raw value it was sent, so that a value that is no number is read again as one).
+    // What the block plays is worked out from that read alone: read twice, a write landing between the reads
+    // would leave the block playing the second while it remembers the first, and a return to the first
+    // would then go unheard.
+    const auto isFloat = source.kind == Parameters::Kind::floating || source.kind == Parameters::Kind::cutoff;
+    const auto own = isFloat ? static_cast<juce::AudioParameterFloat*> (source.param)->get()
+                             : source.param->getValue();
 
     if (own != source.lastOwn)
     {
+        if (afterRead != nullptr)
+            afterRead (afterReadContext, index);
+
         source.lastOwn = own;
-        source.value = source.param->convertFrom0to1 (source.param->getValue());
+        source.value = source.param->convertFrom0to1 (isFloat ? source.param->convertTo0to1 (own) : own);
     }
 
     return checked (index, source.value);

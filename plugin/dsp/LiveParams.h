@@ -64,7 +64,8 @@ struct LiveParams
         static constexpr int count = Parameters::count;
 
         /** One parameter. Its value is what the parameter tree gives for it (its own value through its
-            range and back), worked out again only when the parameter's own value has moved. */
+            range and back), worked out again only when the parameter's own value has moved, and from that
+            one read of it. */
         struct Source
         {
             juce::RangedAudioParameter* param = nullptr;
@@ -75,6 +76,11 @@ struct LiveParams
 
         Source sources[count];
         float defaults[count] {};
+
+        /** Called right after the read of a parameter whose value has moved, with its index: for tests that
+            write the parameter at that moment. Null otherwise. */
+        void (*afterRead) (void* context, int index) = nullptr;
+        void* afterReadContext = nullptr;
 
         void bind (juce::AudioProcessorValueTreeState& apvts) noexcept;
         float read (int index) noexcept;
