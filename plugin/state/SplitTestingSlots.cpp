@@ -72,15 +72,15 @@ void SplitTestingSlots::parameterValueChanged (int index, float value)
         || (index == tellingIndex.load() && value == tellingValue.load()))
         return; // not one of ours, or our own telling
 
-    // JUCE holds this parameter's lock here, so nothing waits: the write is queued for whoever holds the
-    // slots' lock, which is this thread if nobody does.
-    if (! heard.add ({ index, value, inGesture[(size_t) index].load() }))
-        heardUnqueued.fetch_or (std::uint64_t (1) << index);
+    // JUCE holds this parameter's lock here, so nothing waits: the write is left for whoever holds the
+    // slots' lock, which is this thread if nobody does, and this thread then takes on a short share of
+    // what waits.
+    heard.add (index, value, inGesture[(size_t) index].load());
 
     std::atomic_thread_fence (std::memory_order_seq_cst);
 
     if (lock.try_lock())
-        leave();
+        leave (writesPerNotification);
 }
 
 void SplitTestingSlots::parameterGestureChanged (int index, bool starting)
@@ -99,54 +99,72 @@ void SplitTestingSlots::audioProcessorParameterChanged (juce::AudioProcessor*, i
 }
 
 //==============================================================================
-void SplitTestingSlots::leave() noexcept
+void SplitTestingSlots::leave (int budget) noexcept
 {
     if (whileHeld != nullptr)
         whileHeld();
 
     for (;;)
     {
-        takeWritesHeard();
+        const auto caughtUp = takeWritesHeard (budget);
         lock.unlock();
+
+        // What waits beyond the budget is left for the next holder: the next notification on any thread,
+        // a change of many parameters, or the message thread's next telling.
+        if (! caughtUp)
+            return;
 
         // A write queued after the last look was left for this thread, unless another has taken the lock
         // since and will deal with it.
         std::atomic_thread_fence (std::memory_order_seq_cst);
 
-        if ((! heard.hasWaiting() && heardUnqueued.load() == 0) || ! lock.try_lock())
+        if (! heard.hasWaiting() || ! lock.try_lock())
             return;
     }
 }
 
-void SplitTestingSlots::takeWritesHeard() noexcept
+bool SplitTestingSlots::takeWritesHeard (int& budget) noexcept
 {
     // What was waiting when the look began: writes added meanwhile wait for the next look, so that a
     // thread writing without pause cannot keep the holder here.
     HeardWrites::Write write;
 
-    for (auto waiting = heard.count(); waiting > 0 && heard.take (write); --waiting)
-        hear (write);
+    for (auto waiting = heard.count(); waiting > 0; --waiting)
+    {
+        if (budget <= 0)
+            return false;
 
-    if (const auto unqueued = heardUnqueued.exchange (0); unqueued != 0)
-        for (int index = 0; index < numParameters; ++index)
-            if (((unqueued >> index) & 1) != 0)
-                hear ({ index, params[(size_t) index]->getValue(), false });
+        if (! heard.take (write))
+            break;
+
+        budget -= hear (write);
+    }
+
+    return true;
 }
 
-void SplitTestingSlots::hear (const HeardWrites::Write& write) noexcept
+int SplitTestingSlots::hear (const HeardWrites::Write& write) noexcept
 {
     const auto index = write.index;
     const auto i = (size_t) index;
     const auto isSwitch = index == aIndex || index == bIndex;
 
+    // A later write of the same parameter, heard already, is what the parameter holds: this one must not
+    // be stored over it, and only counts for a switch heard between the two.
+    const auto last = ! heard.heardAgain (index);
+
     // A value the host was told, handed back after something else was stored or written: what plays stays,
     // and the host is told it again. An editor's edit is the user's own, never one handed back.
     if (! write.edit && isHandedBack (index, write.value))
     {
-        stores.fetch_add (1);
-        storeQuietly (index, isSwitch ? switchValueFor (index, liveSlot) : known[i]);
-        stores.fetch_add (1);
-        return;
+        if (last)
+        {
+            stores.fetch_add (1);
+            storeQuietly (index, isSwitch ? switchValueFor (index, liveSlot) : known[i]);
+            stores.fetch_add (1);
+        }
+
+        return 1;
     }
 
     // The host has this value now: an editor's edit told it, or the host wrote it, and then what it sends
@@ -158,14 +176,26 @@ void SplitTestingSlots::hear (const HeardWrites::Write& write) noexcept
     if (isSwitch)
     {
         const auto slot = slotChosenBy (index, params[i]->convertFrom0to1 (write.value) != 0.0f);
+        const auto switches = slot != liveSlot;
 
-        if (slot != liveSlot)
+        if (switches)
             switchTo (slot);
 
-        stores.fetch_add (1);
-        nameLiveSlot();
-        stores.fetch_add (1);
-        return;
+        // "a" and "b" name the live slot once neither has a later write to be heard.
+        if (last && ! heard.heardAgain (index == aIndex ? bIndex : aIndex))
+        {
+            stores.fetch_add (1);
+            nameLiveSlot();
+            stores.fetch_add (1);
+        }
+
+        return switches ? numSound : 1;
+    }
+
+    if (! last)
+    {
+        known[i] = write.value;
+        return 1;
     }
 
     // A write heard after a switch that was carried out just now goes on top of the switch.
@@ -177,6 +207,7 @@ void SplitTestingSlots::hear (const HeardWrites::Write& write) noexcept
     }
 
     takeNotice (index);
+    return 1;
 }
 
 bool SplitTestingSlots::isHandedBack (int index, float value) const noexcept
@@ -265,7 +296,7 @@ void SplitTestingSlots::storeAtOnce (Store&& store)
     stores.fetch_add (1);
     store();
     stores.fetch_add (1);
-    leave();
+    leave (everything);
 }
 
 void SplitTestingSlots::store (const std::vector<std::pair<int, float>>& normalisedValues)
@@ -330,7 +361,7 @@ SplitTestingSlots::Saved SplitTestingSlots::save()
     saved.values[(size_t) bIndex] = switchValueFor (bIndex, liveSlot);
     saved.waiting = records[(size_t) (liveSlot == slotA ? slotB : slotA)];
 
-    leave();
+    leave (everything);
     return saved;
 }
 
@@ -342,7 +373,7 @@ PresetParams SplitTestingSlots::liveSound()
     int i = 0;
     SoundFields::forEach ([this, &i] (const char*, auto& field) { SoundFields::fromFloat (field, plain (i++)); }, sound);
 
-    leave();
+    leave (everything);
     return sound;
 }
 
@@ -352,7 +383,15 @@ void SplitTestingSlots::tell()
     // Only the message thread tells in a way every wrapper passes on. Never inside a notification: a host
     // may save there, and what it saves is made already. Nor while another thread's notification is under
     // way: JUCE's LV2 wrapper drops whatever it is told meanwhile. What is not told now is told next time.
-    if (juce::MessageManager::existsAndIsCurrentThread() && notificationsUnderWay.load() == 0)
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // Writes that a notification left beyond its share are carried out here at the latest, unless another
+    // thread holds the lock and carries them out itself.
+    if (heard.hasWaiting() && lock.try_lock())
+        leave (everything);
+
+    if (notificationsUnderWay.load() == 0)
         tellWhatIsLeft (true);
 }
 
@@ -395,7 +434,7 @@ bool SplitTestingSlots::tellWhatIsLeft (bool waitForNotifications)
             }
         }
 
-        leave();
+        leave (everything);
 
         for (size_t i = 0; i < toTell.size(); ++i)
         {

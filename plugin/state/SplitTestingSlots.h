@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -103,6 +104,14 @@ public:
         blocks at most; a value the host writes after that is its own, even one it was told before. */
     void blockStarts() noexcept  { blocks.fetch_add (1, std::memory_order_relaxed); }
 
+    /** How much of a backlog a thread inside a parameter notification (the audio thread among them) takes
+        on at most: the writes it carries out, a switch counting as many as the parameters it stores. What
+        is left waits for the next holder of the lock. */
+    static constexpr int writesPerNotification = 256;
+
+    /** How many writes heard wait to be carried out. */
+    std::size_t writesWaiting() const noexcept  { return heard.count(); }
+
     /** Called with the lock held, right before the holder deals with what was left for it and lets go.
         For tests that hold a thread at that point; empty otherwise. Set it before any thread runs. */
     std::function<void()> whileHeld;
@@ -117,15 +126,18 @@ private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    // The lock. leave() carries out what was left meanwhile, in the order heard, then lets go.
-    void leave() noexcept;
-    void takeWritesHeard() noexcept;
+    // The lock. leave() carries out what was left meanwhile, in the order heard, as far as its budget
+    // goes (a write counts one, a switch as many as the parameters it stores), then lets go; false from
+    // takeWritesHeard() when the budget ran out first.
+    static constexpr int everything = std::numeric_limits<int>::max();
+    void leave (int budget) noexcept;
+    bool takeWritesHeard (int& budget) noexcept;
 
     template <typename Store>
     void storeAtOnce (Store&& store);
 
     // With the lock held.
-    void hear (const HeardWrites::Write& write) noexcept;
+    int hear (const HeardWrites::Write& write) noexcept;
     void switchTo (Slot slot) noexcept;
     void storeRecord (const PresetParams& record) noexcept;
     void storeQuietly (int index, float normalised) noexcept;
@@ -157,10 +169,9 @@ private:
     Slot liveSlot = slotA;
     std::array<float, numParameters> known {};
 
-    // Writes heard by threads that could not take the lock, in order; a bit per parameter for any that
-    // found the queue full, which count as heard after everything queued.
+    // Writes heard by threads that could not take the lock, in order.
     HeardWrites heard;
-    std::atomic<std::uint64_t> heardUnqueued { 0 };
+    static_assert (numParameters <= HeardWrites::maxIndices);
     std::array<std::atomic<bool>, numParameters> inGesture {};
 
     std::atomic<std::uint32_t> stores { 0 };

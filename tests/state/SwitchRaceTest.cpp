@@ -169,66 +169,6 @@ TEST (SplitTestingRaces, ARestoreRacingASwitchGivesTheOutcomeOfOneOrder)
     }
 }
 
-/** Holds the thread that holds the slots' lock right before it deals with what other threads left for it,
-    as preemption can. Only the thread that called run() is held. */
-struct HeldHolder
-{
-    explicit HeldHolder (OstinelAudioProcessor& p) : processor (p)
-    {
-        processor.slots.whileHeld = [this]
-        {
-            if (std::this_thread::get_id() != holder.load())
-                return;
-
-            std::unique_lock<std::mutex> lock (mutex);
-            held = true;
-            changed.notify_all();
-            changed.wait (lock, [this] { return released; });
-        };
-    }
-
-    ~HeldHolder()
-    {
-        release();
-        if (thread.joinable())
-            thread.join();
-        processor.slots.whileHeld = nullptr;
-    }
-
-    /** Runs fn on a thread of its own and returns once that thread is held with the lock. */
-    bool run (std::function<void()> fn)
-    {
-        thread = std::thread ([this, fn = std::move (fn)]
-        {
-            holder = std::this_thread::get_id();
-            fn();
-            holder = std::thread::id();
-        });
-
-        std::unique_lock<std::mutex> lock (mutex);
-        return changed.wait_for (lock, std::chrono::seconds (10), [this] { return held; });
-    }
-
-    void release()
-    {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            released = true;
-            changed.notify_all();
-        }
-
-        if (thread.joinable())
-            thread.join();
-    }
-
-    OstinelAudioProcessor& processor;
-    std::atomic<std::thread::id> holder {};
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false, released = false;
-};
-
 TEST (SplitTestingRaces, WhatWaitsForTheHolderIsCarriedOutInTheOrderHeard)
 {
     // While a save, a restore or a preset load holds the lock, the audio thread hears a switch and a write
