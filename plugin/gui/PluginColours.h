@@ -9,7 +9,7 @@ class OstinelAudioProcessor;
     Each scheme has a light variant for split-testing slot A and a dark ("Flipped") variant for slot B;
     the accent is the same in both. Drawing code never keeps a colour: it asks again at every paint
     with the processor's current mode and slot. The colours handed to labels and other child controls
-    are set again by their panel's updateColours() whenever the mode or the slot changes.
+    are set again by their panel's paint, which runs before theirs.
 */
 namespace PluginColours
 {

@@ -190,7 +190,12 @@ void OstinelAudioProcessorEditor::resized()
 
 void OstinelAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (PluginColours::getCurrentScheme (processor).background);
+    const auto scheme = PluginColours::getCurrentScheme (processor);
+
+    g.fillAll (scheme.background);
+
+    // The label is drawn after this, in the scheme of this paint.
+    descriptionLabel.setColour (juce::Label::textColourId, scheme.text);
 }
 
 void OstinelAudioProcessorEditor::updateColours()
@@ -253,7 +258,7 @@ void OstinelAudioProcessorEditor::timerCallback()
     if (topBar.showLiveSlotsPresetSelector())
         repaint();
 
-    // A change of mode or slot: the labels and controls take the new scheme before the window is drawn.
+    // A change of mode or slot: the whole window is drawn again in the new scheme.
     if (processor.needsRepaint.exchange (false))
     {
         updateColours();

@@ -56,8 +56,9 @@ public:
     void timerCallback() override;
 
     /** Gives the description label and the panels' labels and controls the colours of the processor's
-        mode and slot. The timer calls it when the processor asks for a repaint, before repainting, so
-        that the whole window is drawn in the new scheme. */
+        mode and slot at once. Every paint sets them again for what it draws, so nothing waits for this;
+        the timer calls it when the processor reports a change of mode or slot, for the preset browsers'
+        pop-up menus, which are drawn in windows of their own. */
     void updateColours();
 
     /** Shows the current mode's explanation in the description area. */

@@ -1,6 +1,8 @@
-// A change of mode or slot while the window is open: the timer's repaint brings every label and control
-// into the new scheme, and the window then looks exactly as one opened in that scheme.
+// A change of mode or slot while the window is open: every paint from then on, the first one included,
+// draws every label and control in the new scheme, and the window then looks exactly as one opened in
+// that scheme.
 #include "EditorTestHelpers.h"
+#include "RepaintRecorder.h"
 
 using namespace tavrel::test;
 
@@ -43,7 +45,8 @@ bool drawsColour (juce::Component& c, juce::Colour colour)
     return false;
 }
 
-/** The number of pixels in which two pictures of the window differ, leaving out the areas given. */
+/** The number of pixels in which two pictures of the window (or of the same part of it) differ, leaving
+    out the areas given. */
 int differingPixels (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& leftOut)
 {
     if (a.getBounds() != b.getBounds())
@@ -149,5 +152,84 @@ TEST_F (EditorColoursTest, AWindowRecolouredInPlaceLooksLikeOneOpenedInThatSchem
         pumpMessages (20);
 
         EXPECT_EQ (differingPixels (recoloured, picture(), titleBarSliders()), 0);
+    }
+}
+
+TEST_F (EditorColoursTest, ThePaintsRightAfterAChangeAreAlreadyInTheNewScheme)
+{
+    // Changes made on the message thread (a host writing there, the mode box, the A/B buttons). The window
+    // paints the areas the change asks for as soon as it can, and may paint all of itself, before the
+    // editor's timer has seen the change.
+    struct Change
+    {
+        const char* name;
+        SchemeStep from, to;
+    };
+
+    const Change changes[] = {
+        { "mode in slot A", { 1, false }, { 3, false } },
+        { "mode in slot B", { 2, true }, { 5, true } },
+        { "slot A to B", { 4, false }, { 4, true } },
+        { "slot B to A", { 3, true }, { 3, false } },
+    };
+
+    prepare();
+    tick();
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        changeScheme (change.to); // the slot switched to keeps this mode
+        changeScheme (change.from);
+        picture(); // on show in the old scheme
+
+        editor->stopTimer();
+        auto& recorder = RepaintRecorder::attachTo (*editor);
+        recorder.clear();
+
+        if (change.to.slotB != change.from.slotB)
+            switchSlot (change.to.slotB ? "b" : "a", 1.0f);
+
+        if (change.to.mode != change.from.mode)
+            setParam ("mode", (float) change.to.mode);
+
+        ASSERT_EQ (processor.currentMode.load(), change.to.mode);
+        ASSERT_EQ (processor.isAActive.load(), ! change.to.slotB);
+
+        juce::RectangleList<int> asked;
+        for (const auto& area : recorder.areas)
+            asked.add (area);
+        if (recorder.wholeRepaints > 0)
+            asked.add (editor->getLocalBounds());
+        asked.consolidate();
+        editor->setCachedComponentImage (nullptr);
+        ASSERT_FALSE (asked.isEmpty());
+
+        // The areas asked for, each painted alone, then the whole window.
+        std::vector<std::pair<juce::Rectangle<int>, juce::Image>> askedPictures;
+        for (const auto& area : asked)
+            askedPictures.emplace_back (area, editor->createComponentSnapshot (area, true, 1.0f));
+
+        const auto whole = picture();
+        EXPECT_TRUE (processor.needsRepaint.load()); // the timer has not run
+        const auto sliders = titleBarSliders();
+
+        closeEditor();
+        openEditor();
+        tick();
+        pumpMessages (20);
+        const auto fresh = picture();
+
+        // A part painted alone blends the pixels along its edges a little differently from the whole
+        // window, so each is compared with the same part of the new window painted alone.
+        for (const auto& [area, image] : askedPictures)
+        {
+            auto leftOut = sliders;
+            leftOut.offsetAll (-area.getPosition());
+            EXPECT_EQ (differingPixels (image, editor->createComponentSnapshot (area, true, 1.0f), leftOut), 0)
+                << area.toString();
+        }
+
+        EXPECT_EQ (differingPixels (whole, fresh, sliders), 0);
     }
 }

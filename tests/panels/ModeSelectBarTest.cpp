@@ -139,9 +139,8 @@ TEST_F (ModeSelectBarTest, StripAndLabelsTakeTheCurrentScheme)
         SCOPED_TRACE (juce::String (mode) + (aActive ? " A" : " B"));
         processor.currentMode = mode;
         processor.isAActive = aActive;
-        bar.updateColours(); // as the editor does before it repaints for a new mode or slot
 
-        const auto image = snapshotOf (bar);
+        const auto image = snapshotOf (bar); // the bar's own paint gives the labels their colour
         const auto text = PluginColours::getTextColour (mode, aActive);
         const auto background = PluginColours::getBackgroundColour (mode, aActive);
 

@@ -205,10 +205,9 @@ TEST_F (TitleBarTest, LogosDividerAndVersionTakeTheSchemeTextColour)
         SCOPED_TRACE (juce::String (mode) + (aActive ? " A" : " B"));
         processor.currentMode = mode;
         processor.isAActive = aActive;
-        bar.updateColours(); // as the editor does before it repaints for a new mode or slot
 
         const auto text = PluginColours::getTextColour (mode, aActive);
-        const auto image = snapshotOf (bar);
+        const auto image = snapshotOf (bar); // the bar's own paint gives the labels their colour
 
         EXPECT_EQ (bar.titleLabel.findColour (juce::Label::textColourId), text);
         EXPECT_EQ (labelWithText (bar, "Diff Quality").findColour (juce::Label::textColourId), text);

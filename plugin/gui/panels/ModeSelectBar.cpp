@@ -73,6 +73,9 @@ ModeSelectBar::ModeSelectBar (OstinelAudioProcessor& p)
 
 void ModeSelectBar::paint (juce::Graphics& g)
 {
+    // The labels are drawn after this, in the scheme of this paint.
+    updateColours();
+
     g.setColour (PluginColours::getCurrentScheme (processor).text);
     g.fillRoundedRectangle (backgroundRect.toFloat(), (float) backgroundRect.getHeight() / 5.0f);
 }

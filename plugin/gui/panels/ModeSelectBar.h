@@ -17,8 +17,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Gives the two labels the background colour of the processor's mode and slot. Runs at construction
-        and from the editor before it repaints for a change of mode or slot. */
+    /** Gives the two labels the background colour of the processor's mode and slot. Runs at construction,
+        at every paint of the bar (before the labels draw) and from the editor on a change of mode or slot. */
     void updateColours();
 
 private:

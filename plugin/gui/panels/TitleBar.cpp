@@ -82,8 +82,9 @@ TitleBar::TitleBar (OstinelAudioProcessor& p)
     addAndMakeVisible (partnerLink);
     addAndMakeVisible (makerLink);
 
-    // The caption's opacity for the mode, and the labels' colours with it.
+    // The caption's opacity for the mode, then the labels' colours.
     modeParameterAttachment.sendInitialUpdate();
+    updateColours();
 
     // Clicks on the name reach the bar, which toggles the bypass.
     titleLabel.setInterceptsMouseClicks (false, false);
@@ -95,7 +96,6 @@ void TitleBar::modeChanged (float newMode)
     const bool isNormal = (int) newMode == 1;
     echoOffsetAlpha = isNormal ? 0.3f : 1.0f;
     echoOffsetSlider.setInterceptsMouseClicks (! isNormal, ! isNormal);
-    updateColours();
     repaint();
 }
 
@@ -110,6 +110,9 @@ void TitleBar::updateColours()
 
 void TitleBar::paint (juce::Graphics& g)
 {
+    // The name and the captions are drawn after this, in the scheme of this paint.
+    updateColours();
+
     g.setColour (PluginColours::getCurrentScheme (processor).text);
 
     for (const auto& [logo, bounds] : { std::pair { &partnerLogo, partnerLinkBounds },

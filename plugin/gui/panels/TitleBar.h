@@ -18,8 +18,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
     /** Gives the name and the captions the text colour of the processor's mode and slot (the echo-offset
-        caption at its opacity). Runs at construction, after every change of "mode", and from the editor
-        before it repaints for a change of mode or slot. */
+        caption at its opacity). Runs at construction, at every paint of the bar (before the labels draw)
+        and from the editor on a change of mode or slot. */
     void updateColours();
 
 private:

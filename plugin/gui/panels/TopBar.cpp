@@ -169,6 +169,9 @@ void TopBar::resized()
 
 void TopBar::paint (juce::Graphics& g)
 {
+    // The label and the browsers' arrows are drawn after this, in the scheme of this paint.
+    updateColours();
+
     g.setColour (PluginColours::getCurrentScheme (processor).text);
     g.fillRoundedRectangle (barArea.toFloat(), (float) barArea.getHeight() / 5.0f);
 }

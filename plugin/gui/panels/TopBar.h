@@ -45,8 +45,8 @@ public:
     void resized() override;
 
     /** Gives the label and both browsers' menus and arrows the colours of the processor's mode and slot.
-        Runs at construction, after every change of "a" or "b", and from the editor before it repaints
-        for a change of mode or slot. */
+        Runs at construction, at every paint of the bar (before the label and the arrows draw), after
+        every change of "a" or "b", and from the editor on a change of mode or slot. */
     void updateColours();
 
     /** Shows slot A's browser (and makes it clickable) or slot B's, hiding the other. */
