@@ -9,6 +9,17 @@ namespace
 constexpr float nothingTold = std::numeric_limits<float>::quiet_NaN();
 constexpr int aIndex = Parameters::a, bIndex = Parameters::b;
 
+/** What this thread is telling right now, so that the notification of its own telling is not taken for a
+    write, and a telling asked for inside it is left to it. */
+struct TellingHere
+{
+    const void* slots = nullptr;
+    int index = -1;
+    float value = 0.0f;
+};
+
+thread_local TellingHere tellingHere;
+
 /** Whether a parameter plays the value written, up to the rounding of its own range. */
 bool holds (const juce::RangedAudioParameter& param, float value) noexcept
 {
@@ -69,7 +80,7 @@ void SplitTestingSlots::parameterValueChanged (int index, float value)
     ++notificationsUnderWay;
 
     if (! juce::isPositiveAndBelow (index, numParameters)
-        || (index == tellingIndex.load() && value == tellingValue.load()))
+        || (tellingHere.slots == this && tellingHere.index == index && tellingHere.value == value))
         return; // not one of ours, or our own telling
 
     // JUCE holds this parameter's lock here, so nothing waits: the write is left for whoever holds the
@@ -324,15 +335,23 @@ void SplitTestingSlots::restore (const Restored& state)
                         : b.has_value() ? slotChosenBy (bIndex, *b != 0.0f)
                                         : liveSlot;
 
-        // No switch runs while the values go in, so the outcome does not depend on their order.
+        // No switch runs while the values go in, so the outcome does not depend on their order. Only what
+        // changes is told, as JUCE's own restore does: a parameter the state leaves as it is may be in the
+        // middle of a notification on another thread, which the telling would wait for.
+        const auto storeChanged = [this] (int i, float value)
+        {
+            if (params[(size_t) i]->getValue() != value)
+                storeQuietly (i, value);
+        };
+
         for (int i = 0; i < numParameters; ++i)
             if (const auto& value = state.values[(size_t) i]; value.has_value() && i != aIndex && i != bIndex)
-                storeQuietly (i, normalised (i, *value));
+                storeChanged (i, normalised (i, *value));
 
         liveSlot = live;
         records[(size_t) (live == slotA ? slotB : slotA)] = state.waiting;
-        storeQuietly (aIndex, switchValueFor (aIndex, live));
-        storeQuietly (bIndex, switchValueFor (bIndex, live));
+        storeChanged (aIndex, switchValueFor (aIndex, live));
+        storeChanged (bIndex, switchValueFor (bIndex, live));
         flags.isAActive = live == slotA;
         flags.needsRepaint = true;
 
@@ -341,11 +360,12 @@ void SplitTestingSlots::restore (const Restored& state)
             value = nothingTold;
     });
 
-    // Told here, on the restoring thread, whatever runs elsewhere: JUCE's wrappers restore where no block
-    // runs, and hand on what they hear meanwhile as their format has it (the VST3 one reads every value
-    // back itself and passes the editor what it is told; the LV2 one gives the host what it is told with
-    // the next block).
-    tellWhatIsLeft (false);
+    // Told here, on the restoring thread, whatever runs elsewhere and without waiting for it: JUCE's
+    // wrappers restore where no block runs, and hand on what they hear meanwhile as their format has it
+    // (the VST3 one reads every value back itself and passes the editor what it is told; the LV2 one gives
+    // the host what it is told with the next block). Told later, JUCE's VST3 host would queue it and hand
+    // it back after the host's next writes.
+    tellWhatIsLeft (true);
 }
 
 SplitTestingSlots::Saved SplitTestingSlots::save()
@@ -392,25 +412,18 @@ void SplitTestingSlots::tell()
         leave (everything);
 
     if (notificationsUnderWay.load() == 0)
-        tellWhatIsLeft (true);
+        tellWhatIsLeft (false);
 }
 
-bool SplitTestingSlots::tellWhatIsLeft (bool waitForNotifications)
+void SplitTestingSlots::tellWhatIsLeft (bool restoring)
 {
-    // One thread tells at a time. The message thread, finding another telling, leaves it to tell once more.
-    // A restore waits for that telling to end and tells what it stored itself, inside the restore, where
-    // JUCE's VST3 wrapper keeps it from the host (told later, JUCE's VST3 host would queue it and hand it
-    // back after the host's next writes); unless this very thread is the one telling, inside a
-    // notification of its own telling.
-    const auto self = std::this_thread::get_id();
-
-    if (teller.load() == self || ! (waitForNotifications ? tellingLock.try_lock() : (tellingLock.lock(), true)))
+    // Inside a notification of this thread's own telling (a host that restores or stores from there): that
+    // telling goes round once more.
+    if (tellingHere.slots == this)
     {
         tellAgain = true;
-        return false;
+        return;
     }
-
-    teller = self;
 
     do
     {
@@ -441,13 +454,17 @@ bool SplitTestingSlots::tellWhatIsLeft (bool waitForNotifications)
             if (! toTell[i].has_value())
                 continue;
 
+            const auto value = *toTell[i];
+
             // Written since: by the host, which then has a value of its own, or by another change, which is
             // told next time.
-            if (params[i]->getValue() != *toTell[i] || told[i].load() != *toTell[i])
+            if (params[i]->getValue() != value || told[i].load() != value)
                 continue;
 
-            // Another thread's notification under way: this one waits for the next telling.
-            if (waitForNotifications && notificationsUnderWay.load() > 0)
+            // Another thread's notification under way: the message thread waits for the next telling. Or
+            // the parameter is being told on another thread, perhaps stuck there in a host's listener: that
+            // thread tells it again if it has moved meanwhile, and otherwise the next telling does.
+            if ((! restoring && notificationsUnderWay.load() > 0) || beingTold[i].exchange (true))
             {
                 told[i] = nothingTold;
                 untold[i] = true;
@@ -455,15 +472,18 @@ bool SplitTestingSlots::tellWhatIsLeft (bool waitForNotifications)
                 continue;
             }
 
-            tellingValue = *toTell[i];
-            tellingIndex = (int) i;
-            params[i]->sendValueChangedMessageToListeners (*toTell[i]);
-            tellingIndex = -1;
+            if (params[i]->getValue() == value)
+            {
+                tellingHere = { this, (int) i, value };
+                params[i]->sendValueChangedMessageToListeners (value);
+                tellingHere = {};
+            }
+
+            beingTold[i] = false;
+
+            if (params[i]->getValue() != value)
+                tellAgain = true;
         }
     }
     while (tellAgain.load());
-
-    teller = std::thread::id();
-    tellingLock.unlock();
-    return true;
 }

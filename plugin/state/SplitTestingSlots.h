@@ -24,7 +24,9 @@
     the message thread, each parameter with the value it holds then, and by a restore on its own thread as
     soon as everything is stored. A parameter the host has written since is not told again, and a value
     the host was told that comes back from it after something else was stored or written (as VST3 hosts
-    send back what they are told) undoes nothing.
+    send back what they are told) undoes nothing. One thread tells a parameter at a time, and no telling
+    waits for another thread's: a parameter being told elsewhere is left to that thread, which tells it
+    again if it moved meanwhile.
 
     Everything that changes the slots runs under one lock, which only ever covers storing values: nothing
     is told or called out while it is held. Threads that may wait take it; a thread inside a parameter
@@ -75,7 +77,7 @@ public:
         PresetParams waiting;
     };
 
-    /** Stores a state, then tells the host and the editor on this thread what it stored. */
+    /** Stores a state, then tells the host and the editor on this thread what it changed. */
     void restore (const Restored& state);
 
     /** What a save holds: every parameter in its own units ("a" and "b" naming the live slot), and the
@@ -145,11 +147,9 @@ private:
     void takeNotice (int index) noexcept;
     bool isHandedBack (int index, float value) const noexcept;
 
-    /** Tells what is left to tell, on this thread; while a notification is under way on another thread,
-        what is left waits for the next telling if asked to, and a telling under way on another thread is
-        then not waited for (false: that one tells once more). Otherwise a telling under way on another
-        thread is waited for. */
-    bool tellWhatIsLeft (bool waitForNotifications);
+    /** Tells what is left to tell, on this thread, waiting for no other thread. Off a restore, nothing is
+        told while a notification is under way on any thread: what is left waits for the next telling. */
+    void tellWhatIsLeft (bool restoring);
 
     float normalised (int index, float plainValue) const noexcept;
     float plain (int index) const noexcept;
@@ -178,17 +178,15 @@ private:
 
     // The telling: parameters stored since they were last told or written, the value the host was last
     // told of each (by a telling, or by an editor's edit; none once the host writes one of its own) with
-    // the block count then, and the notifications under way on any thread.
+    // the block count then, the parameters being told on some thread, and the notifications under way on
+    // any thread.
     std::array<std::atomic<bool>, numParameters> untold {};
     std::array<std::atomic<float>, numParameters> told {};
     std::array<std::atomic<std::uint32_t>, numParameters> toldAtBlock {};
     std::atomic<bool> anyUntold { false };
     std::atomic<std::uint32_t> blocks { 0 };
-    std::mutex tellingLock;
-    std::atomic<std::thread::id> teller {};
+    std::array<std::atomic<bool>, numParameters> beingTold {};
     std::atomic<bool> tellAgain { false };
-    std::atomic<int> tellingIndex { -1 };
-    std::atomic<float> tellingValue { 0.0f };
     std::atomic<int> notificationsUnderWay { 0 };
 
     MessageThreadPoll poll; // the last member: stopped before anything it calls goes

@@ -2,7 +2,7 @@
 // thread would have to do: an offline renderer may never run the message loop, and a host's message thread
 // may be the one waiting for the destroying thread. A plain processor with a parameter tree, destroyed the
 // same way, shows what any plug-in gets away with.
-#include "BareProcessor.h"
+#include "PlainProcessor.h"
 #include "StateTestHelpers.h"
 
 #include <future>
@@ -12,22 +12,6 @@ namespace
 {
 using namespace tavrel::test;
 using namespace tavrel::test::state;
-
-/** The least a plug-in with a parameter tree has. */
-struct PlainProcessor : BareProcessor
-{
-    PlainProcessor()
-        : BareProcessor (stereoEffect()),
-          tree (*this, nullptr, "Params",
-                { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
-                                                               juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f) })
-    {
-    }
-
-    const juce::String getName() const override { return "Plain"; }
-
-    juce::AudioProcessorValueTreeState tree;
-};
 
 /** Destroys the processor on a thread of its own while the message thread waits for that thread without
     running its loop, as a host joining its worker does. False if the destruction had not ended within ten

@@ -263,6 +263,25 @@ inline juce::MemoryBlock blockFromXml (const juce::String& xmlText)
     return block;
 }
 
+/** A saved state without one parameter's element, as a state from which that parameter is left out. */
+inline juce::MemoryBlock withoutParameter (const juce::MemoryBlock& state, const juce::String& id)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    for (auto* child = xml->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->getStringAttribute ("id") == id)
+        {
+            xml->removeChildElement (child, true);
+            break;
+        }
+    }
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
 /** A prepared processor playing blocks with a play head, slot A live with one sound and slot B waiting
     with another. */
 struct SlotsRig

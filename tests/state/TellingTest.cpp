@@ -267,25 +267,6 @@ struct EditorView : juce::AudioProcessorParameter::Listener
     std::vector<float> values;
 };
 
-/** A saved state without one parameter's element, as a state from which that parameter is left out. */
-juce::MemoryBlock withoutParameter (const juce::MemoryBlock& state, const juce::String& id)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-
-    for (auto* child = xml->getFirstChildElement(); child != nullptr; child = child->getNextElement())
-    {
-        if (child->getStringAttribute ("id") == id)
-        {
-            xml->removeChildElement (child, true);
-            break;
-        }
-    }
-
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*xml, block);
-    return block;
-}
-
 TEST (Telling, AfterARestoreAnOpenEditorShowsWhatPlays)
 {
     // A restore from the message thread or from a host's own thread, in a processor made by either
