@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -77,7 +78,8 @@ public:
     std::size_t count() const noexcept
     {
         const auto queued = head.load (std::memory_order_acquire) - tail.load (std::memory_order_relaxed);
-        return queued + (std::size_t) (batchSize.load() - batchNext.load()) + (std::size_t) popCount (asideIndices.load());
+        const auto batched = std::max (0, batchSize.load() - batchNext.load());
+        return queued + (std::size_t) batched + (std::size_t) popCount (asideIndices.load());
     }
 
     /** Whether a write is ready to be taken. */

@@ -77,11 +77,13 @@ SplitTestingSlots::Slot SplitTestingSlots::slotChosenBy (int index, bool on) noe
 //==============================================================================
 void SplitTestingSlots::parameterValueChanged (int index, float value)
 {
-    ++notificationsUnderWay;
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return;
 
-    if (! juce::isPositiveAndBelow (index, numParameters)
-        || (tellingHere.slots == this && tellingHere.index == index && tellingHere.value == value))
-        return; // not one of ours, or our own telling
+    ++notifying[(size_t) index];
+
+    if (tellingHere.slots == this && tellingHere.index == index && tellingHere.value == value)
+        return; // our own telling
 
     // JUCE holds this parameter's lock here, so nothing waits: the write is left for whoever holds the
     // slots' lock, which is this thread if nobody does, and this thread then takes on a short share of
@@ -100,13 +102,27 @@ void SplitTestingSlots::parameterGestureChanged (int index, bool starting)
         inGesture[(size_t) index] = starting;
 }
 
-void SplitTestingSlots::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+void SplitTestingSlots::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
 {
     // The end of a notification counted in parameterValueChanged (never below none, should anyone tell
     // the processor's listeners alone).
-    for (auto n = notificationsUnderWay.load(); n > 0 && ! notificationsUnderWay.compare_exchange_weak (n, n - 1);)
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return;
+
+    auto& count = notifying[(size_t) index];
+
+    for (auto n = count.load(); n > 0 && ! count.compare_exchange_weak (n, n - 1);)
     {
     }
+}
+
+bool SplitTestingSlots::anyNotificationUnderWay() const noexcept
+{
+    for (const auto& count : notifying)
+        if (count.load() > 0)
+            return true;
+
+    return false;
 }
 
 //==============================================================================
@@ -335,23 +351,25 @@ void SplitTestingSlots::restore (const Restored& state)
                         : b.has_value() ? slotChosenBy (bIndex, *b != 0.0f)
                                         : liveSlot;
 
-        // No switch runs while the values go in, so the outcome does not depend on their order. Only what
-        // changes is told, as JUCE's own restore does: a parameter the state leaves as it is may be in the
-        // middle of a notification on another thread, which the telling would wait for.
-        const auto storeChanged = [this] (int i, float value)
+        // No switch runs while the values go in, so the outcome does not depend on their order. What the
+        // state changes is told, as JUCE's own restore tells it. What it leaves as it is is told as well, so
+        // that a host whose view strayed from the parameter (a raw value its wrapper rounded) reads back
+        // what was stored; but not while a notification of that parameter is under way, perhaps on another
+        // thread, where a host's listener may wait for the very lock the restoring host holds.
+        const auto storeRestored = [this] (int i, float value)
         {
-            if (params[(size_t) i]->getValue() != value)
+            if (params[(size_t) i]->getValue() != value || notifying[(size_t) i].load() == 0)
                 storeQuietly (i, value);
         };
 
         for (int i = 0; i < numParameters; ++i)
             if (const auto& value = state.values[(size_t) i]; value.has_value() && i != aIndex && i != bIndex)
-                storeChanged (i, normalised (i, *value));
+                storeRestored (i, normalised (i, *value));
 
         liveSlot = live;
         records[(size_t) (live == slotA ? slotB : slotA)] = state.waiting;
-        storeChanged (aIndex, switchValueFor (aIndex, live));
-        storeChanged (bIndex, switchValueFor (bIndex, live));
+        storeRestored (aIndex, switchValueFor (aIndex, live));
+        storeRestored (bIndex, switchValueFor (bIndex, live));
         flags.isAActive = live == slotA;
         flags.needsRepaint = true;
 
@@ -411,7 +429,7 @@ void SplitTestingSlots::tell()
     if (heard.hasWaiting() && lock.try_lock())
         leave (everything);
 
-    if (notificationsUnderWay.load() == 0)
+    if (! anyNotificationUnderWay())
         tellWhatIsLeft (false);
 }
 
@@ -464,7 +482,7 @@ void SplitTestingSlots::tellWhatIsLeft (bool restoring)
             // Another thread's notification under way: the message thread waits for the next telling. Or
             // the parameter is being told on another thread, perhaps stuck there in a host's listener: that
             // thread tells it again if it has moved meanwhile, and otherwise the next telling does.
-            if ((! restoring && notificationsUnderWay.load() > 0) || beingTold[i].exchange (true))
+            if ((! restoring && anyNotificationUnderWay()) || beingTold[i].exchange (true))
             {
                 told[i] = nothingTold;
                 untold[i] = true;

@@ -127,6 +127,7 @@ private:
     void parameterGestureChanged (int index, bool starting) override;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    bool anyNotificationUnderWay() const noexcept;
 
     // The lock. leave() carries out what was left meanwhile, in the order heard, as far as its budget
     // goes (a write counts one, a switch as many as the parameters it stores), then lets go; false from
@@ -178,8 +179,8 @@ private:
 
     // The telling: parameters stored since they were last told or written, the value the host was last
     // told of each (by a telling, or by an editor's edit; none once the host writes one of its own) with
-    // the block count then, the parameters being told on some thread, and the notifications under way on
-    // any thread.
+    // the block count then, the parameters being told on some thread, and the notifications of each
+    // parameter under way on any thread.
     std::array<std::atomic<bool>, numParameters> untold {};
     std::array<std::atomic<float>, numParameters> told {};
     std::array<std::atomic<std::uint32_t>, numParameters> toldAtBlock {};
@@ -187,7 +188,7 @@ private:
     std::atomic<std::uint32_t> blocks { 0 };
     std::array<std::atomic<bool>, numParameters> beingTold {};
     std::atomic<bool> tellAgain { false };
-    std::atomic<int> notificationsUnderWay { 0 };
+    std::array<std::atomic<int>, numParameters> notifying {};
 
     MessageThreadPoll poll; // the last member: stopped before anything it calls goes
 

@@ -121,46 +121,39 @@ struct HostView : juce::AudioProcessorListener
     std::vector<float> values;
 };
 
-/** Holds the thread that holds the slots' lock right before it deals with what other threads left for it,
-    as preemption can. Only the thread that called run() is held. */
-struct HeldHolder
+/** A thread of its own, held at a point of the test's choosing until released, as preemption can hold it.
+    Only that thread is held, and only until the release. */
+struct HeldThread
 {
-    explicit HeldHolder (OstinelAudioProcessor& p) : processor (p)
-    {
-        processor.slots.whileHeld = [this]
-        {
-            if (std::this_thread::get_id() != holder.load())
-                return;
+    ~HeldThread() { release(); }
 
-            std::unique_lock<std::mutex> lock (mutex);
-            held = true;
-            changed.notify_all();
-            changed.wait (lock, [this] { return released; });
-        };
-    }
-
-    ~HeldHolder()
-    {
-        release();
-        if (thread.joinable())
-            thread.join();
-        processor.slots.whileHeld = nullptr;
-    }
-
-    /** Runs fn on a thread of its own and returns once that thread is held with the lock. */
+    /** Runs fn on the thread and returns once the thread is held; false if it was not within ten seconds. */
     bool run (std::function<void()> fn)
     {
         thread = std::thread ([this, fn = std::move (fn)]
         {
-            holder = std::this_thread::get_id();
+            id = std::this_thread::get_id();
             fn();
-            holder = std::thread::id();
+            id = std::thread::id();
         });
 
         std::unique_lock<std::mutex> lock (mutex);
         return changed.wait_for (lock, std::chrono::seconds (10), [this] { return held; });
     }
 
+    /** The point: holds the calling thread there if it is this one, until released. */
+    void holdHere()
+    {
+        if (std::this_thread::get_id() != id.load())
+            return;
+
+        std::unique_lock<std::mutex> lock (mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait (lock, [this] { return released; });
+    }
+
+    /** Lets the thread go on, and waits for it to end. */
     void release()
     {
         {
@@ -173,11 +166,28 @@ struct HeldHolder
             thread.join();
     }
 
-    OstinelAudioProcessor& processor;
-    std::atomic<std::thread::id> holder {};
+private:
+    std::atomic<std::thread::id> id {};
     std::thread thread;
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false, released = false;
+};
+
+/** Holds a thread that holds the slots' lock right before it deals with what other threads left for it. */
+struct HeldHolder : HeldThread
+{
+    explicit HeldHolder (OstinelAudioProcessor& p) : processor (p)
+    {
+        processor.slots.whileHeld = [this] { holdHere(); };
+    }
+
+    ~HeldHolder()
+    {
+        release();
+        processor.slots.whileHeld = nullptr;
+    }
+
+    OstinelAudioProcessor& processor;
 };
 } // namespace tavrel::test::state

@@ -1,33 +1,23 @@
 // A block reads each parameter once and plays what it read. A write that lands while the audio thread reads
 // the parameters is heard by the next block, and so is a return to the value read before it.
+#include "PausingListener.h"
 #include "StateTestHelpers.h"
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace
 {
 using namespace tavrel::test;
 using namespace tavrel::test::state;
 
-/** Holds the audio thread right after a block has read one parameter, as preemption can, until released. */
-struct HeldRead
+/** Holds the audio thread right after a block has read one parameter. */
+struct HeldRead : HeldThread
 {
     HeldRead (OstinelAudioProcessor& p, int parameterIndex) : processor (p), index (parameterIndex)
     {
         processor.liveParams.sources.afterReadContext = this;
         processor.liveParams.sources.afterRead = [] (void* context, int readIndex)
         {
-            auto& self = *static_cast<HeldRead*> (context);
-
-            if (readIndex != self.index || ! self.armed.exchange (false))
-                return;
-
-            std::unique_lock<std::mutex> lock (self.mutex);
-            self.held = true;
-            self.changed.notify_all();
-            self.changed.wait (lock, [&self] { return self.released; });
+            if (auto& self = *static_cast<HeldRead*> (context); readIndex == self.index)
+                self.holdHere();
         };
     }
 
@@ -37,34 +27,8 @@ struct HeldRead
         processor.liveParams.sources.afterRead = nullptr;
     }
 
-    /** Renders one block on a thread of its own, and returns once that thread is held after the read. */
-    bool renderUntilHeld (SlotsRig& rig)
-    {
-        armed = true;
-        audio = std::thread ([&rig] { rig.render(); });
-        std::unique_lock<std::mutex> lock (mutex);
-        return changed.wait_for (lock, std::chrono::seconds (10), [this] { return held; });
-    }
-
-    void release()
-    {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            released = true;
-            changed.notify_all();
-        }
-
-        if (audio.joinable())
-            audio.join();
-    }
-
     OstinelAudioProcessor& processor;
     const int index;
-    std::atomic<bool> armed { false };
-    std::thread audio;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false, released = false;
 };
 
 TEST (BlockSnapshot, AReturnToTheValueABlockReadIsPlayedAfterAWriteInBetween)
@@ -84,7 +48,7 @@ TEST (BlockSnapshot, AReturnToTheValueABlockReadIsPlayedAfterAWriteInBetween)
 
         setParameter (p.apvts, "tape", first);
         HeldRead held (p, p.apvts.getParameter ("tape")->getParameterIndex());
-        ASSERT_TRUE (held.renderUntilHeld (rig));
+        ASSERT_TRUE (held.run ([&rig] { rig.render(); }));
         setParameter (p.apvts, "tape", between);
         held.release();
 
