@@ -1,8 +1,8 @@
 #pragma once
 
 // What the switching benchmarks share: an audio thread running 32-sample blocks at 96 kHz in real time
-// and changing one parameter before every block, a second thread changing another every 3 ms, and the
-// calling (message) thread running its loop meanwhile.
+// and changing one parameter before every block, a second thread changing another every 3 ms (or as often
+// as it can), and the calling (message) thread running its loop meanwhile.
 
 #include "RunningPlayHead.h"
 #include "Stats.h"
@@ -37,10 +37,11 @@ struct BlockTimes
 };
 
 /** Prepares the processor and runs `blocks` blocks: automate (block) before each on the audio thread,
-    click (count) every 3 ms on another thread, and tick (count) after every 5 ms of this thread's message
-    loop. */
+    click (count) every clickPeriod (without a pause if zero) on another thread, and tick (count) after
+    every 5 ms of this thread's message loop. */
 template <typename Automate, typename Click, typename Tick>
-BlockTimes run (juce::AudioProcessor& processor, int blocks, Automate&& automate, Click&& click, Tick&& tick)
+BlockTimes run (juce::AudioProcessor& processor, int blocks, Automate&& automate, Click&& click, Tick&& tick,
+                std::chrono::microseconds clickPeriod = std::chrono::milliseconds (3))
 {
     RunningPlayHead playHead;
     processor.setPlayHead (&playHead);
@@ -82,7 +83,9 @@ BlockTimes run (juce::AudioProcessor& processor, int blocks, Automate&& automate
         for (int i = 0; ! done; ++i)
         {
             click (i);
-            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+
+            if (clickPeriod.count() > 0)
+                std::this_thread::sleep_for (clickPeriod);
         }
     });
 

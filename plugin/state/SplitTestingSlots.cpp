@@ -1,8 +1,8 @@
 #include "SplitTestingSlots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace
 {
@@ -19,6 +19,9 @@ struct TellingHere
 };
 
 thread_local TellingHere tellingHere;
+
+/** How many parameter notifications this thread is inside, each holding JUCE's lock of its parameter. */
+thread_local int notificationsHere = 0;
 
 /** Whether a parameter plays the value written, up to the rounding of its own range. */
 bool holds (const juce::RangedAudioParameter& param, float value) noexcept
@@ -81,19 +84,19 @@ void SplitTestingSlots::parameterValueChanged (int index, float value)
         return;
 
     ++notifying[(size_t) index];
+    ++notificationsHere;
 
     if (tellingHere.slots == this && tellingHere.index == index && tellingHere.value == value)
         return; // our own telling
 
     // JUCE holds this parameter's lock here, so nothing waits: the write is left for whoever holds the
-    // slots' lock, which is this thread if nobody does, and this thread then takes on a short share of
-    // what waits.
+    // slots' lock, which is this thread if nobody does.
     heard.add (index, value, inGesture[(size_t) index].load());
 
     std::atomic_thread_fence (std::memory_order_seq_cst);
 
     if (lock.try_lock())
-        leave (writesPerNotification);
+        leave (shareHere());
 }
 
 void SplitTestingSlots::parameterGestureChanged (int index, bool starting)
@@ -109,11 +112,19 @@ void SplitTestingSlots::audioProcessorParameterChanged (juce::AudioProcessor*, i
     if (! juce::isPositiveAndBelow (index, numParameters))
         return;
 
+    notificationsHere = std::max (0, notificationsHere - 1);
     auto& count = notifying[(size_t) index];
 
     for (auto n = count.load(); n > 0 && ! count.compare_exchange_weak (n, n - 1);)
     {
     }
+}
+
+int SplitTestingSlots::shareHere() noexcept
+{
+    // Inside a notification this thread holds JUCE's lock of that parameter, which another thread (the
+    // audio thread among them) may be waiting for.
+    return notificationsHere > 0 ? writesPerNotification : everything;
 }
 
 bool SplitTestingSlots::anyNotificationUnderWay() const noexcept
@@ -323,7 +334,7 @@ void SplitTestingSlots::storeAtOnce (Store&& store)
     stores.fetch_add (1);
     store();
     stores.fetch_add (1);
-    leave (everything);
+    leave (shareHere());
 }
 
 void SplitTestingSlots::store (const std::vector<std::pair<int, float>>& normalisedValues)
@@ -399,7 +410,7 @@ SplitTestingSlots::Saved SplitTestingSlots::save()
     saved.values[(size_t) bIndex] = switchValueFor (bIndex, liveSlot);
     saved.waiting = records[(size_t) (liveSlot == slotA ? slotB : slotA)];
 
-    leave (everything);
+    leave (shareHere());
     return saved;
 }
 
@@ -411,7 +422,7 @@ PresetParams SplitTestingSlots::liveSound()
     int i = 0;
     SoundFields::forEach ([this, &i] (const char*, auto& field) { SoundFields::fromFloat (field, plain (i++)); }, sound);
 
-    leave (everything);
+    leave (shareHere());
     return sound;
 }
 
@@ -427,7 +438,7 @@ void SplitTestingSlots::tell()
     // Writes that a notification left beyond its share are carried out here at the latest, unless another
     // thread holds the lock and carries them out itself.
     if (heard.hasWaiting() && lock.try_lock())
-        leave (everything);
+        leave (shareHere());
 
     if (! anyNotificationUnderWay())
         tellWhatIsLeft (false);
@@ -465,7 +476,7 @@ void SplitTestingSlots::tellWhatIsLeft (bool restoring)
             }
         }
 
-        leave (everything);
+        leave (shareHere());
 
         for (size_t i = 0; i < toTell.size(); ++i)
         {
@@ -479,14 +490,22 @@ void SplitTestingSlots::tellWhatIsLeft (bool restoring)
             if (params[i]->getValue() != value || told[i].load() != value)
                 continue;
 
-            // Another thread's notification under way: the message thread waits for the next telling. Or
-            // the parameter is being told on another thread, perhaps stuck there in a host's listener: that
-            // thread tells it again if it has moved meanwhile, and otherwise the next telling does.
-            if ((! restoring && anyNotificationUnderWay()) || beingTold[i].exchange (true))
+            // Another thread's notification under way: the message thread waits for the next telling.
+            const auto waitForNotifications = ! restoring && anyNotificationUnderWay();
+
+            // Or the parameter is being told on another thread, perhaps stuck there in a host's listener:
+            // that thread tells it once more when done with it (if done already, the next telling does).
+            const auto toldElsewhere = ! waitForNotifications && beingTold[i].exchange (true);
+
+            if (waitForNotifications || toldElsewhere)
             {
                 told[i] = nothingTold;
                 untold[i] = true;
                 anyUntold = true;
+
+                if (toldElsewhere)
+                    tellOnceMore[i] = true;
+
                 continue;
             }
 
@@ -499,7 +518,7 @@ void SplitTestingSlots::tellWhatIsLeft (bool restoring)
 
             beingTold[i] = false;
 
-            if (params[i]->getValue() != value)
+            if (tellOnceMore[i].exchange (false))
                 tellAgain = true;
         }
     }

@@ -12,7 +12,6 @@
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -108,7 +107,7 @@ public:
 
     /** How much of a backlog a thread inside a parameter notification (the audio thread among them) takes
         on at most: the writes it carries out, a switch counting as many as the parameters it stores. What
-        is left waits for the next holder of the lock. */
+        is left waits for the next holder of the lock, the message thread's next telling at the latest. */
     static constexpr int writesPerNotification = 256;
 
     /** How many writes heard wait to be carried out. */
@@ -131,8 +130,10 @@ private:
 
     // The lock. leave() carries out what was left meanwhile, in the order heard, as far as its budget
     // goes (a write counts one, a switch as many as the parameters it stores), then lets go; false from
-    // takeWritesHeard() when the budget ran out first.
+    // takeWritesHeard() when the budget ran out first. shareHere() is this thread's budget: everything,
+    // or writesPerNotification inside a parameter notification.
     static constexpr int everything = std::numeric_limits<int>::max();
+    static int shareHere() noexcept;
     void leave (int budget) noexcept;
     bool takeWritesHeard (int& budget) noexcept;
 
@@ -186,7 +187,7 @@ private:
     std::array<std::atomic<std::uint32_t>, numParameters> toldAtBlock {};
     std::atomic<bool> anyUntold { false };
     std::atomic<std::uint32_t> blocks { 0 };
-    std::array<std::atomic<bool>, numParameters> beingTold {};
+    std::array<std::atomic<bool>, numParameters> beingTold {}, tellOnceMore {};
     std::atomic<bool> tellAgain { false };
     std::array<std::atomic<int>, numParameters> notifying {};
 

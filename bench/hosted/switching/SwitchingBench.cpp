@@ -27,7 +27,8 @@ struct Result
     int saves = 0;
 };
 
-bool runOnce (const juce::String& bundle, const char* automated, const char* clicked, int blocks, Result& result)
+bool runOnce (const juce::String& bundle, const char* automated, const char* clicked, int blocks,
+              std::chrono::microseconds clickPeriod, Result& result)
 {
     tavrel::hosting::HostedPlugin plugin (tavrel::hosting::Format::vst3, bundle);
     auto instance = plugin.createInstance (switching::rate, switching::blockSize);
@@ -58,7 +59,8 @@ bool runOnce (const juce::String& bundle, const char* automated, const char* cli
             juce::MemoryBlock state;
             instance->getStateInformation (state);
             ++result.saves;
-        });
+        },
+        clickPeriod);
 
     return true;
 }
@@ -79,6 +81,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     int runs = 5, switches = 20000;
+    auto clickPeriod = std::chrono::microseconds (3000);
     juce::String plugin = tavrel::hosting::builtTavrel().vst3;
 
     for (int i = 1; i + 1 < argc; ++i)
@@ -91,10 +94,14 @@ int main (int argc, char** argv)
             switches = juce::jmax (100, juce::String (argv[++i]).getIntValue());
         else if (arg == "--plugin")
             plugin = argv[++i];
+        else if (arg == "--click-every-us")
+            clickPeriod = std::chrono::microseconds (juce::jmax (0, juce::String (argv[++i]).getIntValue()));
     }
 
-    std::printf ("%d automated switches per run, %d-sample blocks at %.0f kHz (budget %.0f us)\n",
-                 switches, switching::blockSize, switching::rate / 1000.0, switching::budgetNs / 1000.0);
+    std::printf ("%d automated switches per run, %d-sample blocks at %.0f kHz (budget %.0f us), \"B\" set %s\n",
+                 switches, switching::blockSize, switching::rate / 1000.0, switching::budgetNs / 1000.0,
+                 clickPeriod.count() > 0 ? ("every " + juce::String ((int) clickPeriod.count()) + " us").toRawUTF8()
+                                         : "without a pause");
 
     std::vector<Result> tavrel, reference;
 
@@ -102,12 +109,12 @@ int main (int argc, char** argv)
     {
         Result r;
 
-        if (! runOnce (REFERENCE_VST3_BUNDLE, "Gain", "Gain", switches, r))
+        if (! runOnce (REFERENCE_VST3_BUNDLE, "Gain", "Gain", switches, clickPeriod, r))
             return 1;
 
         reference.push_back (r);
 
-        if (! runOnce (plugin, "A", "B", switches, r))
+        if (! runOnce (plugin, "A", "B", switches, clickPeriod, r))
             return 1;
 
         tavrel.push_back (r);
