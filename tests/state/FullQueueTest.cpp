@@ -6,6 +6,7 @@
 #include "StateTestHelpers.h"
 
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace
@@ -102,62 +103,99 @@ TEST (SplitTestingFullQueue, WritesThatFindTheQueueFullComeOutInTheOrderHeard)
     }
 }
 
+/** A host that saves the project from inside the notification of one parameter, once. */
+struct SavingInsideANotification : juce::AudioProcessorListener
+{
+    SavingInsideANotification (OstinelAudioProcessor& p, const char* id)
+        : processor (p), index (p.apvts.getParameter (id)->getParameterIndex())
+    {
+        processor.addListener (this);
+    }
+
+    ~SavingInsideANotification() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int changed, float) override
+    {
+        if (changed == index && ! saved.exchange (true))
+            saveState (processor);
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    OstinelAudioProcessor& processor;
+    const int index;
+    std::atomic<bool> saved { false };
+};
+
 TEST (SplitTestingFullQueue, ANotificationTakesOnAShortShareOfABacklogAndTheRestFollowsInOrder)
 {
-    // A host's write holds the lock inside its notification, as the audio thread's can, while another host
-    // thread fills the queue with Feedback writes and a switch every 64 writes. Released, the notification
+    // A thread inside a notification of a host's write holds the lock, as the audio thread can: with the
+    // notification's own write, or in a save the host makes inside that notification. Meanwhile another
+    // host thread fills the queue with Feedback writes and a switch every 64 writes. Released, the holder
     // carries out no more than its share; the message thread's next telling carries out the rest.
-    SlotsRig rig;
-    auto& p = rig.p;
-    HostView host (p);
-
-    // What doing every write in the order heard gives, for Feedback.
-    float playing = rig.soundA.feedback, waiting = rig.soundB.feedback;
-    bool aLive = true;
-    std::vector<std::pair<const char*, float>> writes;
-
-    for (int i = 1; i < queueSize; ++i)
+    for (const bool saveInside : { false, true })
     {
-        if (i % 64 == 0)
+        SCOPED_TRACE (saveInside ? "a save made inside the notification" : "the notification's own write");
+        SlotsRig rig;
+        auto& p = rig.p;
+        HostView host (p);
+        std::optional<SavingInsideANotification> savingHost;
+
+        if (saveInside)
+            savingHost.emplace (p, "duck");
+
+        // What doing every write in the order heard gives, for Feedback.
+        float playing = rig.soundA.feedback, waiting = rig.soundB.feedback;
+        bool aLive = true;
+        std::vector<std::pair<const char*, float>> writes;
+
+        for (int i = 1; i < queueSize; ++i)
         {
-            aLive = ! aLive;
-            std::swap (playing, waiting);
-            writes.emplace_back ("b", aLive ? 0.0f : 1.0f);
+            if (i % 64 == 0)
+            {
+                aLive = ! aLive;
+                std::swap (playing, waiting);
+                writes.emplace_back ("b", aLive ? 0.0f : 1.0f);
+            }
+            else
+            {
+                playing = 0.001f * (float) (i % 997);
+                writes.emplace_back ("feedback", playing);
+            }
         }
-        else
+
+        size_t waitingBefore = 0;
         {
-            playing = 0.001f * (float) (i % 997);
-            writes.emplace_back ("feedback", playing);
+            // The save holds the lock the second time this thread does: the notification's own look comes
+            // first.
+            HeldHolder held (p, saveInside ? 2 : 1);
+            ASSERT_TRUE (held.run ([&p] { hostWrite (p, "duck", 0.25f); }));
+
+            std::thread ([&p, &writes]
+            {
+                for (const auto& [id, value] : writes)
+                    hostWrite (p, id, value);
+            }).join();
+
+            waitingBefore = p.slots.writesWaiting();
+            ASSERT_GE (waitingBefore, writes.size());
+            held.release();
         }
+
+        const auto carriedOut = (int) (waitingBefore - p.slots.writesWaiting());
+        EXPECT_GT (carriedOut, 0);
+        EXPECT_LE (carriedOut, SplitTestingSlots::writesPerNotification);
+
+        p.tellChanges();
+        EXPECT_EQ (p.slots.writesWaiting(), 0u);
+        rig.render();
+
+        EXPECT_EQ (p.isAActive.load(), aLive);
+        EXPECT_NEAR (aLive ? live (p, "duck") : p.presetParamsA.duck, 0.25f, 1.0e-6f); // heard before every switch, A's
+        EXPECT_NEAR (live (p, "feedback"), playing, 1.0e-6f);
+        EXPECT_NEAR (p.liveParams.feedback, playing, 1.0e-6f);
+        EXPECT_NEAR ((aLive ? p.presetParamsB : p.presetParamsA).feedback, waiting, 1.0e-6f);
+        EXPECT_NEAR (host.valueOf ("feedback"), playing, 1.0e-6f);
     }
-
-    {
-        HeldHolder held (p);
-        ASSERT_TRUE (held.run ([&p] { hostWrite (p, "duck", 0.25f); }));
-
-        std::thread ([&p, &writes]
-        {
-            for (const auto& [id, value] : writes)
-                hostWrite (p, id, value);
-        }).join();
-
-        ASSERT_EQ (p.slots.writesWaiting(), (size_t) queueSize);
-        held.release();
-    }
-
-    const auto carriedOut = queueSize - (int) p.slots.writesWaiting();
-    EXPECT_GT (carriedOut, 0);
-    EXPECT_LE (carriedOut, SplitTestingSlots::writesPerNotification);
-
-    p.tellChanges();
-    EXPECT_EQ (p.slots.writesWaiting(), 0u);
-    rig.render();
-
-    EXPECT_EQ (p.isAActive.load(), aLive);
-    EXPECT_NEAR (aLive ? live (p, "duck") : p.presetParamsA.duck, 0.25f, 1.0e-6f); // heard before every switch, A's
-    EXPECT_NEAR (live (p, "feedback"), playing, 1.0e-6f);
-    EXPECT_NEAR (p.liveParams.feedback, playing, 1.0e-6f);
-    EXPECT_NEAR ((aLive ? p.presetParamsB : p.presetParamsA).feedback, waiting, 1.0e-6f);
-    EXPECT_NEAR (host.valueOf ("feedback"), playing, 1.0e-6f);
 }
 } // namespace

@@ -141,10 +141,12 @@ struct HeldThread
         return changed.wait_for (lock, std::chrono::seconds (10), [this] { return held; });
     }
 
+    bool isThisThread() const { return std::this_thread::get_id() == id.load(); }
+
     /** The point: holds the calling thread there if it is this one, until released. */
     void holdHere()
     {
-        if (std::this_thread::get_id() != id.load())
+        if (! isThisThread())
             return;
 
         std::unique_lock<std::mutex> lock (mutex);
@@ -174,12 +176,17 @@ private:
     bool held = false, released = false;
 };
 
-/** Holds a thread that holds the slots' lock right before it deals with what other threads left for it. */
+/** Holds a thread that holds the slots' lock right before it deals with what other threads left for it:
+    the first time it does, or the time given. */
 struct HeldHolder : HeldThread
 {
-    explicit HeldHolder (OstinelAudioProcessor& p) : processor (p)
+    explicit HeldHolder (OstinelAudioProcessor& p, int atTime = 1) : processor (p)
     {
-        processor.slots.whileHeld = [this] { holdHere(); };
+        processor.slots.whileHeld = [this, atTime]
+        {
+            if (isThisThread() && ++times == atTime)
+                holdHere();
+        };
     }
 
     ~HeldHolder()
@@ -189,5 +196,6 @@ struct HeldHolder : HeldThread
     }
 
     OstinelAudioProcessor& processor;
+    int times = 0; // the held thread's own
 };
 } // namespace tavrel::test::state

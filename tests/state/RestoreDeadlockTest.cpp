@@ -6,7 +6,9 @@
 #include "PlainProcessor.h"
 #include "StateTestHelpers.h"
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -14,6 +16,36 @@ namespace
 using namespace std::chrono_literals;
 using namespace tavrel::test;
 using namespace tavrel::test::state;
+
+/** A host's own lock, which a waiting thread can give up on. */
+class HostLock
+{
+public:
+    void lock() { tryLockFor (std::chrono::hours (1)); }
+
+    bool tryLockFor (std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+
+        if (! freed.wait_for (guard, limit, [this] { return ! held; }))
+            return false;
+
+        held = true;
+        return true;
+    }
+
+    void unlock()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        held = false;
+        freed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable freed;
+    bool held = false;
+};
 
 /** A host whose listener takes the host's own lock the first time it is told of a change on the message
     thread after being armed. It gives up after two seconds, which counts as a deadlock. */
@@ -29,7 +61,7 @@ struct LockingHost : juce::AudioProcessorListener
 
         entered = true;
 
-        if (hostLock.try_lock_for (2s))
+        if (hostLock.tryLockFor (2s))
             hostLock.unlock();
         else
             deadlocked = true;
@@ -38,7 +70,7 @@ struct LockingHost : juce::AudioProcessorListener
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     juce::AudioProcessor& processor;
-    std::timed_mutex hostLock;
+    HostLock hostLock;
     std::atomic<bool> armed { false }, entered { false }, deadlocked { false };
 };
 
