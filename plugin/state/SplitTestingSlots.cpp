@@ -137,6 +137,16 @@ bool SplitTestingSlots::anyNotificationUnderWay() const noexcept
 }
 
 //==============================================================================
+int SplitTestingSlots::enter() noexcept
+{
+    // What was heard before this thread asked comes before what it does here, as far as its share goes: a
+    // notification may have left part of a backlog behind.
+    lock.lock();
+    auto budget = shareHere();
+    takeWritesHeard (budget);
+    return budget;
+}
+
 void SplitTestingSlots::leave (int budget) noexcept
 {
     if (whileHeld != nullptr)
@@ -330,11 +340,11 @@ float SplitTestingSlots::plain (int index) const noexcept
 template <typename Store>
 void SplitTestingSlots::storeAtOnce (Store&& store)
 {
-    lock.lock();
+    auto budget = enter();
     stores.fetch_add (1);
     store();
     stores.fetch_add (1);
-    leave (shareHere());
+    leave (budget);
 }
 
 void SplitTestingSlots::store (const std::vector<std::pair<int, float>>& normalisedValues)
@@ -400,7 +410,7 @@ void SplitTestingSlots::restore (const Restored& state)
 SplitTestingSlots::Saved SplitTestingSlots::save()
 {
     Saved saved {};
-    lock.lock();
+    auto budget = enter();
 
     for (int i = 0; i < numParameters; ++i)
         saved.values[(size_t) i] = plain (i);
@@ -410,19 +420,19 @@ SplitTestingSlots::Saved SplitTestingSlots::save()
     saved.values[(size_t) bIndex] = switchValueFor (bIndex, liveSlot);
     saved.waiting = records[(size_t) (liveSlot == slotA ? slotB : slotA)];
 
-    leave (shareHere());
+    leave (budget);
     return saved;
 }
 
 PresetParams SplitTestingSlots::liveSound()
 {
     PresetParams sound {};
-    lock.lock();
+    auto budget = enter();
 
     int i = 0;
     SoundFields::forEach ([this, &i] (const char*, auto& field) { SoundFields::fromFloat (field, plain (i++)); }, sound);
 
-    leave (shareHere());
+    leave (budget);
     return sound;
 }
 
@@ -462,7 +472,7 @@ void SplitTestingSlots::tellWhatIsLeft (bool restoring)
             continue;
 
         std::array<std::optional<float>, numParameters> toTell;
-        lock.lock();
+        auto budget = enter();
 
         for (size_t i = 0; i < toTell.size(); ++i)
         {
@@ -476,7 +486,7 @@ void SplitTestingSlots::tellWhatIsLeft (bool restoring)
             }
         }
 
-        leave (shareHere());
+        leave (budget);
 
         for (size_t i = 0; i < toTell.size(); ++i)
         {

@@ -25,7 +25,7 @@
     the host was told that comes back from it after something else was stored or written (as VST3 hosts
     send back what they are told) undoes nothing. One thread tells a parameter at a time, and no telling
     waits for another thread's: a parameter being told elsewhere is left to that thread, which tells it
-    again if it moved meanwhile.
+    once more when done with it.
 
     Everything that changes the slots runs under one lock, which only ever covers storing values: nothing
     is told or called out while it is held. Threads that may wait take it; a thread inside a parameter
@@ -76,7 +76,8 @@ public:
         PresetParams waiting;
     };
 
-    /** Stores a state, then tells the host and the editor on this thread what it changed. */
+    /** Stores a state, then tells the host and the editor on this thread what it stored, but for a value
+        it leaves as it is while a notification of that parameter is under way. */
     void restore (const Restored& state);
 
     /** What a save holds: every parameter in its own units ("a" and "b" naming the live slot), and the
@@ -134,6 +135,7 @@ private:
     // or writesPerNotification inside a parameter notification.
     static constexpr int everything = std::numeric_limits<int>::max();
     static int shareHere() noexcept;
+    int enter() noexcept; // takes the lock and carries out what waits; returns what is left of the share
     void leave (int budget) noexcept;
     bool takeWritesHeard (int& budget) noexcept;
 

@@ -132,10 +132,13 @@ TEST (SplitTestingFullQueue, ANotificationTakesOnAShortShareOfABacklogAndTheRest
     // A thread inside a notification of a host's write holds the lock, as the audio thread can: with the
     // notification's own write, or in a save the host makes inside that notification. Meanwhile another
     // host thread fills the queue with Feedback writes and a switch every 64 writes. Released, the holder
-    // carries out no more than its share; the message thread's next telling carries out the rest.
+    // carries out no more than its share. The rest is carried out by the message thread's next telling, or
+    // by a save on a host's thread with no message loop running, before it reads what plays.
     for (const bool saveInside : { false, true })
+    for (const bool restBySave : { false, true })
     {
-        SCOPED_TRACE (saveInside ? "a save made inside the notification" : "the notification's own write");
+        SCOPED_TRACE (juce::String (saveInside ? "a save made inside the notification" : "the notification's own write")
+                      + (restBySave ? ", the rest by a save" : ", the rest by the telling"));
         SlotsRig rig;
         auto& p = rig.p;
         HostView host (p);
@@ -186,7 +189,22 @@ TEST (SplitTestingFullQueue, ANotificationTakesOnAShortShareOfABacklogAndTheRest
         EXPECT_GT (carriedOut, 0);
         EXPECT_LE (carriedOut, SplitTestingSlots::writesPerNotification);
 
-        p.tellChanges();
+        if (restBySave)
+        {
+            juce::MemoryBlock saved;
+            std::thread ([&p, &saved] { saved = saveState (p); }).join();
+
+            OstinelAudioProcessor reloaded;
+            restoreState (reloaded, saved);
+            EXPECT_EQ (reloaded.isAActive.load(), aLive);
+            EXPECT_NEAR (live (reloaded, "feedback"), playing, 1.0e-6f);
+            EXPECT_NEAR ((aLive ? reloaded.presetParamsB : reloaded.presetParamsA).feedback, waiting, 1.0e-6f);
+        }
+        else
+        {
+            p.tellChanges();
+        }
+
         EXPECT_EQ (p.slots.writesWaiting(), 0u);
         rig.render();
 
